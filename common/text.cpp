@@ -1,0 +1,153 @@
+#include "common/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace zav {
+
+std::string GetToken(std::string_view Text, int32_t Index, std::string_view Delimiter) {
+  if (Text.empty() || Delimiter.empty()) return "";
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (;;) {
+    size_t at = Text.find(Delimiter, start);
+    if (at == std::string_view::npos) {
+      pieces.push_back(Text.substr(start));
+      break;
+    }
+    pieces.push_back(Text.substr(start, at - start));
+    start = at + Delimiter.size();
+  }
+  if (Index == -1) return std::string(pieces.back());
+  if (Index < 0 || static_cast<size_t>(Index) >= pieces.size()) return "";
+  return std::string(pieces[static_cast<size_t>(Index)]);
+}
+
+std::string IntegerPartText(std::string_view value_text) {
+  size_t end = value_text.find_first_of(",.");
+  std::string_view part = value_text.substr(0, end);
+  return part.empty() ? "0" : std::string(part);
+}
+
+std::string IntegerPartText(double value) { return IntegerPartText(NumberText(value)); }
+
+std::string Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') {
+      out.push_back(static_cast<char>(c - 'a' + 'A'));
+    } else if (c == 0xC3 && i + 1 < text.size()) {
+      // U+00E0..U+00FE (but U+00F7, the division sign) map to U+00C0..U+00DE.
+      unsigned char d = static_cast<unsigned char>(text[i + 1]);
+      out.push_back(static_cast<char>(c));
+      out.push_back(static_cast<char>((d >= 0xA0 && d <= 0xBE && d != 0xB7) ? d - 0x20 : d));
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+double LeadingNumber(std::string_view text) {
+  // Collect the characters of the number, skipping white space wherever it stands.
+  std::string number;
+  enum class Part { kSign, kInteger, kFraction, kExponentSign, kExponent } part = Part::kSign;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    bool digit = c >= '0' && c <= '9';
+    if (part == Part::kSign && (c == '+' || c == '-')) {
+      number.push_back(c);
+      part = Part::kInteger;
+    } else if (digit && part != Part::kExponentSign) {
+      number.push_back(c);
+      if (part == Part::kSign) part = Part::kInteger;
+    } else if (digit) {
+      number.push_back(c);
+      part = Part::kExponent;
+    } else if (c == '.' && (part == Part::kSign || part == Part::kInteger)) {
+      number.push_back(c);
+      part = Part::kFraction;
+    } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') &&
+               (part == Part::kInteger || part == Part::kFraction) &&
+               number.find_first_of("0123456789") != std::string::npos) {
+      number.push_back('e');
+      part = Part::kExponentSign;
+    } else if (part == Part::kExponentSign && (c == '+' || c == '-') && number.back() == 'e') {
+      number.push_back(c);
+    } else {
+      break;
+    }
+  }
+  // Drop an unfinished exponent ("1e", "1e-") and read what remains.
+  while (!number.empty() && (number.back() == 'e' || number.back() == '+' || number.back() == '-')) {
+    number.pop_back();
+  }
+  const char* begin = number.data();
+  if (!number.empty() && number[0] == '+') ++begin;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(begin, number.data() + number.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    return number.find('e') != std::string::npos && number.find("e-") != std::string::npos
+               ? 0.0
+               : (number[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  }
+  return ec == std::errc() ? value : 0.0;
+}
+
+std::optional<double> ParseWholeNumber(std::string_view text) {
+  std::string trimmed = Trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  const char* begin = trimmed.data();
+  const char* end = trimmed.data() + trimmed.size();
+  if (*begin == '+') ++begin;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string NumberText(double value) {
+  if (!std::isfinite(value)) return value != value ? "nan" : (value > 0 ? "inf" : "-inf");
+  if (value == 0.0) return "0";
+  // Round to 15 significant digits first, then write that in plain decimal notation.
+  char general[64];
+  auto res = std::to_chars(general, general + sizeof general, value, std::chars_format::scientific, 14);
+  double rounded = 0.0;
+  std::from_chars(general, res.ptr, rounded);
+  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
+  int decimals = std::max(0, 14 - exponent);
+  char fixed[400];
+  auto fix = std::to_chars(fixed, fixed + sizeof fixed, rounded, std::chars_format::fixed, decimals);
+  std::string out(fixed, fix.ptr);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  size_t start = 0;
+  for (size_t at; (at = text.find(from, start)) != std::string_view::npos; start = at + from.size()) {
+    out.append(text.substr(start, at - start));
+    out.append(to);
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+}  // namespace zav

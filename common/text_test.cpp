@@ -1,0 +1,70 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace zav {
+namespace {
+
+TEST(GetToken, CutsAtEveryDelimiter) {
+  struct Case {
+    const char* text;
+    int index;
+    const char* delimiter;
+    const char* expected;
+  } cases[] = {
+      {"a,b,,c", 0, ",", "a"},   {"a,b,,c", 2, ",", ""},   {"a,b,,c", 3, ",", "c"},
+      {"a,b,,c", -1, ",", "c"},  {"a,b,,c", 4, ",", ""},   {"a,b,,c", -2, ",", ""},
+      {"abc", 0, "", ""},        {"", 0, ",", ""},         {"START_DLG|x", 0, "|", "START_DLG"},
+      {"|START_DLG|", 0, "|", ""}, {"a<>b<>c", 1, "<>", "b"}, {"abc", 0, ",", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.index));
+    EXPECT_EQ(GetToken(c.text, c.index, c.delimiter), c.expected);
+  }
+}
+
+TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"0,10", 0},     {"0.10", 0.1},   {"1234,5", 1234}, {"  12 3", 123},  {"\t-2.5x", -2.5},
+      {"", 0},         {"abc", 0},      {",5", 0},        {".5", 0.5},      {"1e3", 1000},
+      {"1e", 1},       {"-", 0},        {"2.5.1", 2.5},   {"+7", 7},        {"\n3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.expected);
+  }
+}
+
+TEST(NumberText, FifteenSignificantDigitsWithAPoint) {
+  struct Case {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {0.1, "0.1"}, {40, "40"}, {-2.5, "-2.5"}, {0, "0"}, {32500123.456789, "32500123.456789"},
+      {1.0 / 3.0, "0.333333333333333"}, {1e20, "100000000000000000000"}, {1e-7, "0.0000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(NumberText(c.value), c.expected);
+  }
+}
+
+TEST(IntegerPartText, StopsAtCommaOrPoint) {
+  EXPECT_EQ(IntegerPartText(2.0), "2");
+  EXPECT_EQ(IntegerPartText("3,7"), "3");
+  EXPECT_EQ(IntegerPartText(-2.5), "-2");
+  EXPECT_EQ(IntegerPartText(".5"), "0");
+  EXPECT_EQ(IntegerPartText(""), "0");
+}
+
+TEST(TextCase, UpperCasesLatinLetters) {
+  EXPECT_EQ(ToUpper("fläche_ß"), "FLÄCHE_ß");
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("\ta "), "\ta");
+}
+
+}  // namespace
+}  // namespace zav
