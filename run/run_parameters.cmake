@@ -1,0 +1,2 @@
+add_library(zav_run_parameters INTERFACE)
+target_include_directories(zav_run_parameters INTERFACE ${PROJECT_SOURCE_DIR})

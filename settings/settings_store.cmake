@@ -1,0 +1,2 @@
+add_library(zav_settings_store INTERFACE)
+target_include_directories(zav_settings_store INTERFACE ${PROJECT_SOURCE_DIR})
