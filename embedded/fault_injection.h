@@ -1,0 +1,49 @@
+// Fault injection for the embedded editor's host members: a test names a member ("Area", or
+// qualified "LwPolyline.Area"), optionally lets it succeed a number of times first, limits how
+// often it fails and narrows it to one entity; the member then throws HostError. Every member
+// also counts its calls, so tests can tell what was called.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/errors.h"
+#include "embedded/entity_data.h"
+
+namespace zav::embedded {
+
+struct FaultRule {
+  std::string member;         // "Area" matches every class's Area; "LwPolyline.Area" only that
+  int skip = 0;               // matching calls that still succeed first
+  int times = -1;             // how many matching calls fail then; -1: all
+  std::optional<Handle> handle;  // only calls on this entity
+  int32_t number = host_error::kInjected;
+};
+
+class FaultInjector {
+ public:
+  void Add(FaultRule rule);
+  void Clear();  // removes the rules; counts stay
+
+  // Called on entry of every host member with its qualified name ("Class.Member") and, for
+  // entity members, the entity's handle. Throws HostError when a rule fires.
+  void Check(std::string_view qualified_member, std::optional<Handle> handle = std::nullopt);
+
+  // Calls of a member so far, by qualified or plain name; failed calls included.
+  int Calls(std::string_view member) const;
+  void ResetCalls();
+
+ private:
+  struct ActiveRule {
+    FaultRule rule;
+    int seen = 0;
+  };
+  std::vector<ActiveRule> rules_;
+  std::map<std::string, int, std::less<>> calls_;
+};
+
+}  // namespace zav::embedded
