@@ -1,0 +1,3 @@
+add_library(zav_geometry polygon_geometry.cpp visual_lisp_bridge.cpp outline_vertices.cpp)
+target_include_directories(zav_geometry PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zav_geometry PUBLIC zav_host)

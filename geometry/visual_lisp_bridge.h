@@ -1,0 +1,36 @@
+// Runs AutoLISP text inside the drawing editor through its Visual LISP automation object, held
+// from the first use until released. Every member of that object is reached by name.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/value.h"
+#include "host/cad_host.h"
+
+namespace zav {
+
+// The held Visual LISP object; none at load and after every release.
+extern std::shared_ptr<host::Automation> VLApplication;
+
+// "VL.Application.16" when the first two characters of the host's version read 16, else
+// "VL.Application.1". Fails when they do not read as a number, or when the host fails.
+std::string VLProgID(host::HostApplication& application);
+
+// Acquires VLApplication unless it is held; true when it is held afterwards. Never fails.
+bool GetVLApplication(const std::shared_ptr<host::HostApplication>& application);
+
+// Lets VLApplication go; nothing is done on the Visual LISP side.
+void ReleaseVLApplication();
+
+// The value of one AutoLISP expression evaluated in the active document's namespace; empty when
+// the object cannot be had, the text cannot be read or the evaluation fails. Never fails.
+Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, std::string_view text);
+
+// The same, but says whether the evaluation completed: none when it did not.
+std::optional<Value> TryEvaluateLisp(const std::shared_ptr<host::HostApplication>& application,
+                                     std::string_view text);
+
+}  // namespace zav

@@ -1,0 +1,237 @@
+#include "run/run_loop.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/errors.h"
+#include "common/skip_and_continue.h"
+#include "common/text.h"
+#include "geometry/outline_vertices.h"
+#include "host/shared_references.h"
+#include "run/area_value.h"
+#include "run/selection_queries.h"
+
+namespace zav {
+namespace {
+
+constexpr const char* kTempUcsName = "ZAV_TempUCS";
+// References are shrunk about their insertion points for the run, so that a label is found by
+// the point it stands on even when its graphics reach beyond the outline.
+constexpr double kShrinkFactor = 0.001;
+constexpr double kRestoreFactor = 1000.0;
+constexpr const char* kMarkerLayer = "0";
+constexpr int32_t kMarkerColor = 1;  // red
+constexpr int32_t kMarkerLineweight = 200;  // 2.00 mm
+
+// A named set that GetSelectionSet could not provide fails the statement that needs it.
+host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
+  if (!set) throw HostError(host_error::kNotFound, "selection set missing");
+  return *set;
+}
+
+class Run {
+ public:
+  Run(const RunParameters& parameters, RunObserver* observer, host::HostDocument& document)
+      : parameters_(parameters),
+        observer_(observer),
+        document_(document),
+        uses_deductions_(!Trim(parameters.PolygonLayerAbzugsflaechen).empty()),
+        deduction_filter_(LayerFilter(ToUpper(parameters.PolygonLayerAbzugsflaechen))) {}
+
+  void Execute() {
+    SetUp();
+    for (int32_t i = 0; i < outline_count_; ++i) {
+      bool has_polygon = ProcessOutline(i);
+      if (observer_) observer_->OutlineDone(i, outline_count_, has_polygon);
+    }
+    TearDown();
+  }
+
+ private:
+  void SetUp() {
+    saved_ucs_ = mode_.Value([&] { return document_.ActiveUCS(); }).value_or(nullptr);
+    mode_.Step([&] { document_.SetActiveUCS(CreateTempUCS(document_, kTempUcsName)); });
+    application_ = mode_.Value([&] { return document_.Application(); }).value_or(nullptr);
+    ZoomExtents();
+    outlines_ = GetSelectionSet(document_, "OutLines", true);
+    window_ = GetSelectionSet(document_, "IslandLinesWindow", true);
+    crossing_ = GetSelectionSet(document_, "IslandLinesCrossing", true);
+    labels_ = GetSelectionSet(document_, "Labels", true);
+    if (SelectBlocksByName(labels_, parameters_.BlName, true) > 0) {
+      shrunk_ = ScaleBlocks(*labels_, kShrinkFactor);
+    }
+    outline_count_ = SelectByLayer(outlines_, parameters_.PolygonLayer);
+    if (observer_) observer_->OutlinesFound(std::max(outline_count_, 0));
+  }
+
+  // Whether member i of the outline set gave a polygon.
+  bool ProcessOutline(int32_t i) {
+    auto member = mode_.Value([&] { return outlines_->Item(i); });
+    auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
+    if (!outline) return false;
+    VertexList polygon = GetOutlineVertices(*outline, parameters_.CalcSegmentierung,
+                                            parameters_.SplineSegDist);
+    // A failure here leaves the outline's labels or its value in doubt: then nothing is
+    // written for it, rather than a wrong value or a value into another outline's labels.
+    SkipAndContinue doubt;
+    SkipAndContinue& deduction_sets = uses_deductions_ ? doubt : mode_;
+    doubt.Step([&] { Held(labels_).Clear(); });
+    deduction_sets.Step([&] { Held(window_).Clear(); });
+    deduction_sets.Step([&] { Held(crossing_).Clear(); });
+    if (polygon.size() / 3 <= 2) return false;
+
+    mode_.Step([&] {
+      host::BoundingBox box = outline->GetBoundingBox();
+      if (application_) application_->ZoomWindow(box.min, box.max);
+    });
+    int32_t label_count = doubt.Value([&] {
+      return SelectBlocksInPolygon(Held(labels_), parameters_.BlName, polygon);
+    }).value_or(0);
+    double deductions = uses_deductions_ ? Deductions(*outline, polygon, doubt) : 0.0;
+    if (!doubt.Failed() && label_count > 0) WriteLabels(*outline, label_count, deductions);
+    return true;
+  }
+
+  // The sum of the areas of the deduction polylines wholly inside the outline; those crossing its
+  // boundary get a marker copy instead. Failures that leave the sum in doubt go to `doubt`.
+  double Deductions(host::LwPolyline& outline, const VertexList& polygon, SkipAndContinue& doubt) {
+    doubt.Step([&] { Held(window_).SelectByPolygon(host::kSelectWindowPolygon, polygon, deduction_filter_); });
+    doubt.Step([&] { Held(crossing_).SelectByPolygon(host::kSelectCrossingPolygon, polygon, deduction_filter_); });
+    int32_t candidates = doubt.Value([&] { return Held(crossing_).Count(); }).value_or(0);
+    if (doubt.Failed() || candidates <= 0) return 0.0;
+    auto outline_handle = doubt.Value([&] { return outline.Handle(); });
+    auto inside = doubt.Value([&] { return WindowHandles(); });
+    if (!outline_handle || !inside) return 0.0;
+
+    double sum = 0.0;
+    for (int32_t c = 0; c < candidates; ++c) {
+      doubt.Step([&] {
+        auto candidate = std::dynamic_pointer_cast<host::LwPolyline>(crossing_->Item(c));
+        if (!candidate) return;
+        std::string handle = candidate->Handle();
+        if (handle == *outline_handle) return;  // an outline never deducts itself
+        if (std::binary_search(inside->begin(), inside->end(), handle)) {
+          double area = candidate->Area();
+          sum += area;
+          if (observer_) observer_->DeductionSubtracted(handle, area);
+        } else {
+          Mark(*candidate, handle);
+        }
+      });
+    }
+    return sum;
+  }
+
+  // The handles of the window set, sorted: read once per outline rather than once per candidate.
+  std::vector<std::string> WindowHandles() {
+    host::SelectionSet& window = Held(window_);
+    int32_t count = window.Count();
+    std::vector<std::string> handles;
+    handles.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t w = 0; w < count; ++w) handles.push_back(window.Item(w)->Handle());
+    std::sort(handles.begin(), handles.end());
+    return handles;
+  }
+
+  // Adds a red, heavy copy of a deduction polyline that crosses the outline.
+  void Mark(host::LwPolyline& candidate, const std::string& handle) {
+    auto copy = mode_.Value([&] { return candidate.Copy(); }).value_or(nullptr);
+    if (!copy) return;
+    mode_.Step([&] { copy->SetLayer(kMarkerLayer); });
+    mode_.Step([&] { copy->Setcolor(kMarkerColor); });
+    mode_.Step([&] { copy->SetLineweight(kMarkerLineweight); });
+    mode_.Step([&] { copy->Update(); });
+    if (observer_) {
+      auto copy_handle = mode_.Value([&] { return copy->Handle(); });
+      observer_->MarkerAdded(handle, copy_handle.value_or(""));
+    }
+  }
+
+  void WriteLabels(host::LwPolyline& outline, int32_t label_count, double deductions) {
+    auto area = mode_.Value([&] { return outline.Area(); });
+    if (!area) return;
+    double value = *area - deductions;
+    for (int32_t b = 0; b < label_count; ++b) {
+      mode_.Step([&] {
+        auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels_->Item(b));
+        if (!reference) return;
+        WriteValueToAttribute(*reference, parameters_.AttTagString, value,
+                              parameters_.OverWriteValues, parameters_.DecimalCharCount,
+                              parameters_.DecimalChar, parameters_.ValuePrefix,
+                              parameters_.ValueSuffix, observer_);
+      });
+    }
+  }
+
+  void TearDown() {
+    ScaleBlocks(shrunk_, kRestoreFactor);
+    shrunk_.clear();
+    outlines_.reset();
+    labels_.reset();
+    if (saved_ucs_) mode_.Step([&] { document_.SetActiveUCS(saved_ucs_); });
+    mode_.Step([&] { document_.SelectionSets()->Item("OutLines")->Delete(); });
+    mode_.Step([&] { document_.SelectionSets()->Item("Labels")->Delete(); });
+    ZoomExtents();
+    saved_ucs_.reset();
+    mode_.Clear();
+  }
+
+  void ZoomExtents() {
+    if (application_) mode_.Step([&] { application_->ZoomExtents(); });
+  }
+
+  const RunParameters& parameters_;
+  RunObserver* observer_;
+  host::HostDocument& document_;
+  const bool uses_deductions_;
+  const host::SelectionFilter deduction_filter_;
+
+  SkipAndContinue mode_;  // the run's own error mode: a failing statement is passed over
+  std::shared_ptr<host::Ucs> saved_ucs_;
+  std::shared_ptr<host::HostApplication> application_;
+  std::shared_ptr<host::SelectionSet> outlines_, window_, crossing_, labels_;
+  std::vector<ScaledReference> shrunk_;
+  int32_t outline_count_ = 0;
+};
+
+}  // namespace
+
+void ProcessOutlines(const RunParameters& parameters, RunObserver* observer) {
+  std::shared_ptr<host::HostDocument> document = CurrentDocument;
+  if (!document) return;
+  Run(parameters, observer, *document).Execute();
+}
+
+std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name) {
+  return document.UserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, name);
+}
+
+std::vector<ScaledReference> ScaleBlocks(host::SelectionSet& set, double factor) {
+  SkipAndContinue mode;  // a failing member is skipped
+  std::vector<ScaledReference> scaled;
+  int32_t count = mode.Value([&] { return set.Count(); }).value_or(0);
+  scaled.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) {
+    mode.Step([&] {
+      auto reference = std::dynamic_pointer_cast<host::BlockReference>(set.Item(i));
+      if (!reference) return;
+      host::Point3 base = reference->InsertionPoint();
+      reference->ScaleEntity(base, factor);
+      scaled.push_back({reference, base});
+      reference->Update();
+    });
+  }
+  return scaled;
+}
+
+void ScaleBlocks(const std::vector<ScaledReference>& references, double factor) {
+  SkipAndContinue mode;  // a failing reference is skipped
+  for (const ScaledReference& scaled : references) {
+    mode.Step([&] {
+      scaled.reference->ScaleEntity(scaled.base, factor);
+      scaled.reference->Update();
+    });
+  }
+}
+
+}  // namespace zav

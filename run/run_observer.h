@@ -1,0 +1,31 @@
+// What a run tells an onlooker (the command line tool's progress and summary) while it works.
+// Every notice is optional; a run without an observer does the same work and makes no extra
+// host calls. Handles are the drawing's entity handles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zav {
+
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+
+  // The number of objects on the outline layer (0 when the layer could not be selected).
+  virtual void OutlinesFound(int32_t /*count*/) {}
+  // Member `index` of `count` is done; `has_polygon` says whether it gave more than two points.
+  virtual void OutlineDone(int32_t /*index*/, int32_t /*count*/, bool /*has_polygon*/) {}
+  // An attribute of the block reference received a new text.
+  virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*tag*/,
+                                const std::string& /*old_text*/, const std::string& /*new_text*/) {}
+  // An attribute kept its text because it held one and overwriting was off.
+  virtual void AttributeKept(const std::string& /*reference_handle*/, const std::string& /*tag*/,
+                             const std::string& /*text*/) {}
+  // A deduction polyline wholly inside the current outline was subtracted.
+  virtual void DeductionSubtracted(const std::string& /*handle*/, double /*area*/) {}
+  // A deduction polyline crossing the current outline received a red marker copy.
+  virtual void MarkerAdded(const std::string& /*source_handle*/, const std::string& /*copy_handle*/) {}
+};
+
+}  // namespace zav
