@@ -1,0 +1,107 @@
+#include "geometry/visual_lisp_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/fake_visual_lisp.h"
+#include "geometry/host_mocks.h"
+
+namespace zav {
+namespace {
+
+using ::testing::_;
+using ::testing::NiceMock;
+using ::testing::Return;
+using testing::FakeLispState;
+using testing::FakeVisualLisp;
+using testing::MockApplication;
+
+class VisualLispBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseVLApplication();
+    ON_CALL(*application_, Version()).WillByDefault(Return("17.0s (LMS Tech)"));
+    ON_CALL(*application_, GetInterfaceObject("VL.Application.1"))
+        .WillByDefault(Return(std::make_shared<FakeVisualLisp>(lisp_)));
+  }
+  void TearDown() override { ReleaseVLApplication(); }
+
+  std::shared_ptr<NiceMock<MockApplication>> application_ = std::make_shared<NiceMock<MockApplication>>();
+  std::shared_ptr<FakeLispState> lisp_ = std::make_shared<FakeLispState>();
+};
+
+TEST_F(VisualLispBridgeTest, ProgIdFollowsTheFirstTwoCharactersOfTheVersion) {
+  struct Case {
+    const char* version;
+    const char* prog_id;  // nullptr: fails
+  };
+  const Case cases[] = {
+      {"16.2s (LMS Tech)", "VL.Application.16"}, {"16", "VL.Application.16"},
+      {"17.0s (LMS Tech)", "VL.Application.1"},  {"15.0", "VL.Application.1"},
+      {"160", "VL.Application.16"},              {"R16", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    NiceMock<MockApplication> application;
+    ON_CALL(application, Version()).WillByDefault(Return(c.version));
+    if (c.prog_id) {
+      EXPECT_EQ(VLProgID(application), c.prog_id);
+    } else {
+      EXPECT_THROW(VLProgID(application), HostError);
+    }
+  }
+}
+
+TEST_F(VisualLispBridgeTest, AcquiresTheObjectOnceUntilReleased) {
+  EXPECT_CALL(*application_, Version()).Times(2);
+  EXPECT_CALL(*application_, GetInterfaceObject(_)).Times(2);
+  lisp_->evaluate = [](const std::string& text) { return Value(text == "(f)" ? "done" : "defined"); };
+
+  EXPECT_EQ(EvaluateLisp(application_, "(defun f () \"done\")"), Value("defined"));
+  EXPECT_EQ(EvaluateLisp(application_, "(f)"), Value("done"));
+  ReleaseVLApplication();
+  EXPECT_EQ(VLApplication, nullptr);
+  EXPECT_EQ(EvaluateLisp(application_, "(f)"), Value("done"));
+  EXPECT_EQ(lisp_->evaluated, (std::vector<std::string>{"(defun f () \"done\")", "(f)", "(f)"}));
+}
+
+TEST_F(VisualLispBridgeTest, AFailedAcquisitionIsTriedAgainNextTime) {
+  EXPECT_CALL(*application_, GetInterfaceObject(_))
+      .WillOnce([](const std::string&) -> std::shared_ptr<host::Automation> {
+        throw HostError(host_error::kNotFound, "unknown ProgID");
+      })
+      .WillOnce(Return(std::make_shared<FakeVisualLisp>(lisp_)));
+  lisp_->evaluate = [](const std::string&) { return Value("x"); };
+
+  EXPECT_FALSE(GetVLApplication(application_));
+  EXPECT_EQ(EvaluateLisp(application_, "(x)"), Value("x"));
+}
+
+TEST_F(VisualLispBridgeTest, FailuresGiveEmptyAndKeepTheObject) {
+  lisp_->evaluate = [](const std::string&) -> Value {
+    throw HostError(host_error::kFailed, "; error: no function definition: NOPE");
+  };
+  EXPECT_EQ(EvaluateLisp(application_, "(nope)"), Value());
+  EXPECT_EQ(TryEvaluateLisp(application_, "(nope)"), std::nullopt);
+  EXPECT_NE(VLApplication, nullptr);
+
+  EXPECT_EQ(EvaluateLisp(application_, ""), Value());
+
+  lisp_->read_gives_object = false;
+  lisp_->evaluate = [](const std::string&) { return Value("unreached"); };
+  EXPECT_EQ(TryEvaluateLisp(application_, "(x)"), std::nullopt);
+  EXPECT_EQ(lisp_->evaluated.size(), 2u);  // the two failing ones; eval never saw "(x)"
+}
+
+TEST_F(VisualLispBridgeTest, NilIsAValueNotAFailure) {
+  ASSERT_TRUE(TryEvaluateLisp(application_, "(setq a nil)").has_value());
+  EXPECT_TRUE(TryEvaluateLisp(application_, "(setq a nil)")->IsEmpty());
+}
+
+TEST_F(VisualLispBridgeTest, NoApplicationGivesEmpty) {
+  EXPECT_FALSE(GetVLApplication(nullptr));
+  EXPECT_EQ(TryEvaluateLisp(nullptr, "(x)"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zav
