@@ -1,0 +1,140 @@
+#include "windows/registration.h"
+
+#include <array>
+#include <string_view>
+
+#include "windows/com_ids.h"
+
+namespace zav::win {
+namespace {
+
+// One registry value: key below the classes root, value name (empty: the key's default value)
+// and the value text. Keys and texts may hold the placeholders that Expand fills in.
+struct RegistryEntry {
+  const wchar_t* key;
+  const wchar_t* name;
+  const wchar_t* value;
+};
+
+constexpr std::array kEntries{
+    RegistryEntry{L"$PROGID", L"", L"$PROGID"},
+    RegistryEntry{L"$PROGID\\CLSID", L"", L"$CLSID"},
+    RegistryEntry{L"CLSID\\$CLSID", L"", L"$PROGID"},
+    RegistryEntry{L"CLSID\\$CLSID\\ProgID", L"", L"$PROGID"},
+    RegistryEntry{L"CLSID\\$CLSID\\InprocServer32", L"", L"$MODULE"},
+    RegistryEntry{L"CLSID\\$CLSID\\InprocServer32", L"ThreadingModel", L"Apartment"},
+    RegistryEntry{L"CLSID\\$CLSID\\TypeLib", L"", L"$LIBID"},
+    RegistryEntry{L"CLSID\\$CLSID\\Version", L"", L"1.0"},
+    RegistryEntry{L"TypeLib\\$LIBID\\1.0", L"", L"ZAV_Parzello_17_00"},
+    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\0\\$PLATFORM", L"", L"$MODULE"},
+    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\FLAGS", L"", L"0"},
+    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\HELPDIR", L"", L"$MODULEDIR"},
+    RegistryEntry{L"Interface\\$IID", L"", L"_Application"},
+    // The automation marshaller, driven by the type library, for calls from other apartments.
+    RegistryEntry{L"Interface\\$IID\\ProxyStubClsid32", L"", L"{00020424-0000-0000-C000-000000000046}"},
+    RegistryEntry{L"Interface\\$IID\\TypeLib", L"", L"$LIBID"},
+    RegistryEntry{L"Interface\\$IID\\TypeLib", L"Version", L"1.0"},
+};
+
+// Trees removed on unregistration, each with everything below it.
+constexpr std::array kTrees{L"$PROGID", L"CLSID\\$CLSID", L"TypeLib\\$LIBID", L"Interface\\$IID"};
+
+std::wstring GuidText(const GUID& guid) {
+  std::array<wchar_t, 40> text{};
+  ::StringFromGUID2(guid, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+std::wstring DirectoryOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring Expand(std::wstring_view pattern, const std::wstring& module_path) {
+  const std::array<std::pair<std::wstring_view, std::wstring>, 7> placeholders{{
+      // Longer names first, so that $MODULEDIR is not taken for $MODULE.
+      {L"$MODULEDIR", DirectoryOf(module_path)},
+      {L"$MODULE", module_path},
+      {L"$PROGID", kProgId},
+      {L"$CLSID", GuidText(kClassId)},
+      {L"$LIBID", GuidText(kTypeLibraryId)},
+      {L"$IID", GuidText(kInterfaceId)},
+      {L"$PLATFORM", sizeof(void*) == 8 ? L"win64" : L"win32"},
+  }};
+  std::wstring text;
+  for (size_t i = 0; i < pattern.size();) {
+    bool replaced = false;
+    for (const auto& [name, value] : placeholders) {
+      if (pattern.substr(i, name.size()) == name) {
+        text += value;
+        i += name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) text += pattern[i++];
+  }
+  return text;
+}
+
+HKEY ClassesRoot(RegistrationScope scope, REGSAM access, HRESULT& result) {
+  HKEY root = nullptr;
+  const LSTATUS status = ::RegCreateKeyExW(scope == RegistrationScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                           L"Software\\Classes", 0, nullptr, 0, access, nullptr, &root, nullptr);
+  result = HRESULT_FROM_WIN32(status);
+  return root;
+}
+
+HRESULT WriteEntry(HKEY root, const RegistryEntry& entry, const std::wstring& module_path) {
+  HKEY key = nullptr;
+  LSTATUS status = ::RegCreateKeyExW(root, Expand(entry.key, module_path).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                     nullptr, &key, nullptr);
+  if (status == ERROR_SUCCESS) {
+    const std::wstring value = Expand(entry.value, module_path);
+    status = ::RegSetValueExW(key, *entry.name ? entry.name : nullptr, 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  return HRESULT_FROM_WIN32(status);
+}
+
+HRESULT RemoveTrees(HKEY root) {
+  HRESULT result = S_OK;
+  for (const wchar_t* tree : kTrees) {
+    const LSTATUS status = ::RegDeleteTreeW(root, Expand(tree, std::wstring()).c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(result)) {
+      result = HRESULT_FROM_WIN32(status);  // keep removing the rest, report the first failure
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+HRESULT RegisterServer(RegistrationScope scope, const std::wstring& module_path) {
+  if (module_path.empty()) return E_UNEXPECTED;
+  HRESULT result = S_OK;
+  HKEY root = ClassesRoot(scope, KEY_ALL_ACCESS, result);
+  if (FAILED(result)) return result;
+  for (const RegistryEntry& entry : kEntries) {
+    result = WriteEntry(root, entry, module_path);
+    if (FAILED(result)) break;
+  }
+  if (FAILED(result)) RemoveTrees(root);  // leave no half registration behind
+  ::RegCloseKey(root);
+  return result;
+}
+
+HRESULT UnregisterServer(RegistrationScope scope) {
+  HKEY root = nullptr;
+  const LSTATUS status = ::RegOpenKeyExW(scope == RegistrationScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                         L"Software\\Classes", 0, KEY_ALL_ACCESS, &root);
+  if (status == ERROR_FILE_NOT_FOUND) return S_OK;
+  if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+  const HRESULT result = RemoveTrees(root);
+  ::RegCloseKey(root);
+  return result;
+}
+
+}  // namespace zav::win
