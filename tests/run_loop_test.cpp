@@ -1,0 +1,209 @@
+// The run on the embedded drawing editor: deductions, labels and what the run leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/run_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+// A 100 x 100 outline with one empty label in its middle, plus what the case adds.
+TEST(RunLoopTest, Deductions) {
+  struct Case {
+    const char* name;
+    std::function<void(ParcelMap&)> add;
+    std::function<void(RunParameters&)> change;
+    std::string value;
+    int markers;
+  };
+  auto none = [](RunParameters&) {};
+  const std::vector<Case> cases = {
+      {"wholly inside", [](ParcelMap& m) { m.Deduction(10, 10, 20, 20); }, none, "9900,00", 0},
+      {"nested, both inside",
+       [](ParcelMap& m) { m.Deduction(10, 10, 40, 40);
+         m.Deduction(20, 20, 30, 30); }, none, "9000,00", 0},
+      {"crossing the boundary is marked, not subtracted",
+       [](ParcelMap& m) { m.Deduction(90, 10, 110, 20); }, none, "10000,00", 1},
+      {"outside", [](ParcelMap& m) { m.Deduction(200, 10, 210, 20); }, none, "10000,00", 0},
+      {"touching the boundary from inside is crossing",
+       [](ParcelMap& m) { m.Deduction(0, 10, 10, 20); }, none, "10000,00", 1},
+      {"not polylines",
+       [](ParcelMap& m) {
+         m.build().Circle("GEB", {30, 30, 0}, 5);
+         m.build().Line("GEB", {10, 10, 0}, {20, 20, 0});
+         m.build().Line("GEB", {90, 10, 0}, {120, 10, 0});
+       },
+       none, "10000,00", 0},
+      {"empty deduction layer field",
+       [](ParcelMap& m) { m.Deduction(10, 10, 20, 20);
+         m.Deduction(90, 10, 110, 20); },
+       [](RunParameters& p) { p.PolygonLayerAbzugsflaechen = "   "; }, "10000,00", 0},
+      {"deduction layer typed in lower case", [](ParcelMap& m) { m.Deduction(10, 10, 20, 20); },
+       [](RunParameters& p) { p.PolygonLayerAbzugsflaechen = "geb"; }, "9900,00", 0},
+      {"deductions larger than the outline",
+       [](ParcelMap& m) { m.Deduction(1, 1, 99, 99);
+         m.Deduction(2, 2, 98, 98); }, none, "-8820,00", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParcelMap map;
+    map.Outline(0, 0, 100, 100);
+    EntityId label = map.Label(50, 50);
+    c.add(map);
+    RunParameters parameters = ParcelMap::Parameters();
+    c.change(parameters);
+    map.Run(parameters);
+    EXPECT_EQ(map.Text(label), c.value);
+    EXPECT_EQ(map.MarkerSources().size(), static_cast<size_t>(c.markers));
+  }
+}
+
+TEST(RunLoopTest, OutlinesAsTheirOwnDeductions) {
+  ParcelMap map;
+  EntityId big = map.Outline(0, 0, 100, 100);
+  EntityId small = map.Outline(10, 10, 20, 20);
+  EntityId neighbour = map.Outline(90, 50, 120, 60);
+  EntityId big_label = map.Label(50, 50);
+  EntityId small_label = map.Label(15, 15);
+  EntityId neighbour_label = map.Label(110, 55);
+  RunParameters parameters = ParcelMap::Parameters();
+  parameters.PolygonLayerAbzugsflaechen = "FLURST";
+  map.Run(parameters);
+
+  EXPECT_EQ(map.Text(big_label), "9900,00");  // the small one lies inside; the neighbour crosses
+  EXPECT_EQ(map.Text(small_label), "100,00");  // no outline deducts itself
+  EXPECT_EQ(map.Text(neighbour_label), "300,00");
+  // The neighbour crosses the big one and the big one crosses the neighbour: one marker each.
+  std::vector<EntityId> sources = map.MarkerSources();
+  std::sort(sources.begin(), sources.end());
+  std::vector<EntityId> expected{big, neighbour};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sources, expected);
+}
+
+TEST(RunLoopTest, EveryRunAddsItsOwnMarkers) {
+  ParcelMap map;
+  map.Outline(0, 0, 100, 100);
+  map.Outline(100, 0, 200, 100);
+  EntityId crossing_both = map.Deduction(90, 10, 110, 20);
+  map.Run();
+  EXPECT_EQ(map.MarkerSources(), (std::vector<EntityId>{crossing_both, crossing_both}));
+  map.Run();
+  EXPECT_EQ(map.MarkerSources().size(), 4u);  // the copies on "0" are no deductions themselves
+}
+
+TEST(RunLoopTest, Labels) {
+  ParcelMap map;
+  map.Outline(0, 0, 100, 100);
+  EntityId first = map.Label(20, 20);
+  EntityId second = map.Label(80, 80, "");
+  EntityId held = map.Label(50, 50, "F=1");
+  EntityId reaching_out = map.Label(98, 50, "", {.scale = {40, 40, 40}});
+  EntityId outside = map.Label(150, 50);
+  map.Outline(300, 0, 310, 10);  // an outline without labels
+  map.build().Circle("FLURST", {500, 500, 0}, 10);  // not an outline
+  EntityId in_circle = map.Label(500, 500);
+  map.Run();
+
+  EXPECT_EQ(map.Text(first), "10000,00");
+  EXPECT_EQ(map.Text(second), "10000,00");
+  EXPECT_EQ(map.Text(held), "F=1");
+  EXPECT_EQ(map.Text(reaching_out), "10000,00");
+  EXPECT_EQ(map.Text(outside), "");
+  EXPECT_EQ(map.Text(in_circle), "");
+  EXPECT_EQ(map.Text(first, "NR"), "7");
+}
+
+TEST(RunLoopTest, LabelWithoutTheTagIsLeftAlone) {
+  ParcelMap map;
+  map.build().LabelBlock("NUMMER", {"NR"});
+  map.Outline(0, 0, 100, 100);
+  EntityId label = map.build().Insert("LABEL", "NUMMER", {50, 50, 0}, {{"NR", ""}});
+  RunParameters parameters = ParcelMap::Parameters();
+  parameters.BlName = "NUMMER";
+  map.Run(parameters);
+  EXPECT_EQ(map.Text(label, "NR"), "");
+}
+
+TEST(RunLoopTest, OverlappingOutlinesInTheirOrder) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwriting" : "not overwriting");
+    ParcelMap map;
+    map.Outline(0, 0, 100, 100);
+    map.Outline(50, 0, 150, 50);
+    EntityId shared = map.Label(75, 25);
+    RunParameters parameters = ParcelMap::Parameters();
+    parameters.OverWriteValues = overwrite;
+    map.Run(parameters);
+    EXPECT_EQ(map.Text(shared), overwrite ? "5000,00" : "10000,00");
+  }
+}
+
+TEST(RunLoopTest, WhatTheRunLeaves) {
+  ParcelMap map;
+  map.Outline(0, 0, 100, 100);
+  map.Deduction(90, 10, 110, 20);
+  EntityId label = map.Label(30, 30, "", {.scale = {2, 3, 1}, .rotation = 33});
+  embedded::UcsId user_ucs = map.drawing().AddUcs({.name = "MEIN", .origin = {5, 5, 0}});
+  map.Open().SetActiveUcsId(user_ucs);
+  const embedded::BlockReferenceData before = map.drawing().BlockReference(label);
+  std::vector<embedded::TextPlacement> attributes_before;
+  for (EntityId a : before.attributes) attributes_before.push_back(map.drawing().Attribute(a).placement);
+
+  map.Run();
+
+  const embedded::BlockReferenceData& after = map.drawing().BlockReference(label);
+  EXPECT_EQ(after.insertion, before.insertion);
+  EXPECT_EQ(after.scale, before.scale);
+  EXPECT_EQ(after.rotation, before.rotation);
+  for (size_t i = 0; i < after.attributes.size(); ++i) {
+    const auto& placement = map.drawing().Attribute(after.attributes[i]).placement;
+    EXPECT_EQ(placement.position, attributes_before[i].position);
+    EXPECT_EQ(placement.height, attributes_before[i].height);
+  }
+  EXPECT_TRUE(map.drawing().Changes().geometry_changed.empty());
+  EXPECT_EQ(map.Open().ActiveUcsId(), user_ucs);
+  EXPECT_TRUE(map.drawing().FindUcs("ZAV_TempUCS").has_value());
+  EXPECT_TRUE(map.HasSelectionSet("IslandLinesWindow"));
+  EXPECT_TRUE(map.HasSelectionSet("IslandLinesCrossing"));
+  EXPECT_FALSE(map.HasSelectionSet("OutLines"));
+  EXPECT_FALSE(map.HasSelectionSet("Labels"));
+  auto extents = map.drawing().ModelExtents();
+  ASSERT_TRUE(extents.has_value());
+  EXPECT_EQ(map.Open().CurrentView().lower_left, extents->min);
+  EXPECT_EQ(map.Open().CurrentView().upper_right, extents->max);
+}
+
+TEST(RunLoopTest, UnreadableUcsLeavesTheTemporaryOneActive) {
+  ParcelMap map;
+  map.Outline(0, 0, 100, 100);
+  EntityId label = map.Label(50, 50);
+  map.application().Faults().Add({.member = "ActiveUCS"});
+  map.Run();
+  EXPECT_EQ(map.Text(label), "10000,00");
+  auto active = map.Open().ActiveUcsId();
+  ASSERT_TRUE(active.has_value());
+  EXPECT_EQ(map.drawing().Ucs(*active).name, "ZAV_TempUCS");
+}
+
+TEST(RunLoopTest, NoOutlinesStillRestoresTheBlocks) {
+  ParcelMap map;
+  EntityId label = map.Label(50, 50, "", {.scale = {2, 2, 2}});
+  RunParameters parameters = ParcelMap::Parameters();
+  parameters.PolygonLayer = "NICHTDA";
+  map.Run(parameters);
+  EXPECT_EQ(map.drawing().BlockReference(label).scale, (host::Point3{2, 2, 2}));
+  EXPECT_TRUE(map.drawing().Changes().geometry_changed.empty());
+  EXPECT_EQ(map.Text(label), "");
+}
+
+TEST(RunLoopTest, WithoutDocumentNothingHappens) {
+  CurrentDocument.reset();
+  ProcessOutlines(ParcelMap::Parameters());
+}
+
+}  // namespace
+}  // namespace zav::testing
