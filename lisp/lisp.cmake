@@ -1,0 +1,13 @@
+add_library(zav_lisp
+  lisp_error.cpp value.cpp symbol_table.cpp printer.cpp reader.cpp interpreter.cpp arguments.cpp
+  special_forms.cpp arithmetic.cpp strings.cpp lists.cpp evaluation.cpp curves.cpp)
+target_include_directories(zav_lisp PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zav_lisp PUBLIC zav_common)
+
+# A drawing of polylines for the tests and benchmarks.
+add_library(zav_lisp_fake_drawing fake_drawing.cpp test_programs.cpp)
+target_link_libraries(zav_lisp_fake_drawing PUBLIC zav_lisp)
+
+zav_add_tests(lisp_tests
+  SOURCES golden_test.cpp interpreter_test.cpp
+  LIBS zav_lisp zav_lisp_fake_drawing)
