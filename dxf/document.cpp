@@ -1,0 +1,194 @@
+#include "dxf/document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "dxf/atomic_file.h"
+#include "dxf/dxf_error.h"
+#include "dxf/group_codes.h"
+#include "dxf/tag_reader.h"
+
+namespace zav::dxf {
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  auto fail = [&path](const char* what) {
+    throw DxfError(path.string(), 0, std::string(what) + " (" + std::strerror(errno) + ")");
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) fail("cannot open the file");
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) fail("cannot read the file");
+  long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) fail("cannot read the file");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    fail("cannot read the file");
+  return bytes;
+}
+
+int ReleaseNumber(std::string_view version) {
+  if (version.size() < 3 || version.substr(0, 2) != "AC") return 0;
+  return static_cast<int>(ParseInteger(version.substr(2)).value_or(0));
+}
+
+bool HoldsHandles(const std::string& section) {
+  return section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS";
+}
+
+}  // namespace
+
+Document Document::Read(const std::filesystem::path& path) {
+  return Parse(ReadWholeFile(path), path.string());
+}
+
+Document Document::Parse(std::string bytes, std::string file_name) {
+  TagList tags = ReadTags(std::move(bytes), file_name);
+  return Document(std::move(tags), std::move(file_name));
+}
+
+Document::Document(TagList tags, std::string file_name)
+    : file_name_(std::move(file_name)), tags_(std::move(tags)) {
+  groups_ = GroupTags(tags_);
+  structure_ = ReadStructure(tags_, groups_, file_name_);
+  ReadHeader();
+  IndexHandles();
+}
+
+std::optional<TagIndex> Document::HeaderValue(std::string_view variable, int code) const {
+  const SectionRange* header = structure_.FindSection("HEADER");
+  if (!header) return std::nullopt;
+  const Group group = groups_[header->begin];
+  bool in_variable = false;
+  for (TagIndex tag = group.first; tag < group.end(); ++tag) {
+    if (tags_.Code(tag) == 9) in_variable = tags_.Value(tag) == variable;
+    else if (in_variable && tags_.Code(tag) == code) return tag;
+  }
+  return std::nullopt;
+}
+
+void Document::ReadHeader() {
+  if (auto tag = HeaderValue("$ACADVER", 1)) version_ = std::string(tags_.Value(*tag));
+  release_ = ReleaseNumber(version_);
+  std::string_view code_page;
+  if (auto tag = HeaderValue("$DWGCODEPAGE", 3)) code_page = tags_.Value(*tag);
+  encoding_ = TextEncoding::ForDrawing(release_, code_page);
+  handle_seed_ = HeaderValue("$HANDSEED", 5);
+}
+
+void Document::IndexHandles() {
+  for (const SectionRange& section : structure_.sections) {
+    if (!HoldsHandles(section.name)) continue;
+    for (GroupIndex group = section.begin + 1; group < section.end_marker; ++group) {
+      auto tag = View(group).HandleTag();
+      if (!tag || tags_.Value(*tag).empty()) continue;  // an empty handle counts as none
+      auto handle = ParseHandle(tags_.Value(*tag));
+      if (!handle)
+        throw DxfError(file_name_, tags_.SourceLine(*tag) + 1,
+                       "expected a hexadecimal handle, found \"" + std::string(tags_.Value(*tag)) + "\"");
+      handles_.emplace_back(*handle, group);
+    }
+  }
+  std::sort(handles_.begin(), handles_.end());
+  // Of the repeated handles, the one repeated first in the file is named.
+  std::optional<std::size_t> repeat;
+  for (std::size_t i = 1; i < handles_.size(); ++i)
+    if (handles_[i].first == handles_[i - 1].first &&
+        (!repeat || handles_[i].second < handles_[*repeat].second))
+      repeat = i;
+  if (repeat)
+    throw DxfError(file_name_, View(handles_[*repeat].second).SourceLine(),
+                   "expected a unique handle, found handle " + HandleText(handles_[*repeat].first) +
+                       " again (first at line " +
+                       std::to_string(View(handles_[*repeat - 1].second).SourceLine()) + ")");
+  uint64_t seed = 1;
+  if (handle_seed_) seed = ParseHandle(tags_.Value(*handle_seed_)).value_or(1);
+  next_handle_ = std::max<uint64_t>(seed, handles_.empty() ? 1 : handles_.back().first + 1);
+}
+
+std::optional<uint64_t> Document::HandleOf(GroupIndex group) const {
+  auto tag = View(group).HandleTag();
+  if (!tag) return std::nullopt;
+  return ParseHandle(tags_.Value(*tag));
+}
+
+std::optional<GroupIndex> Document::FindByHandle(uint64_t handle) const {
+  auto found = std::lower_bound(handles_.begin(), handles_.end(), std::make_pair(handle, GroupIndex{0}));
+  if (found == handles_.end() || found->first != handle) return std::nullopt;
+  return found->second;
+}
+
+uint64_t Document::NewHandle() {
+  uint64_t handle = next_handle_++;
+  if (handle_seed_) SetValue(*handle_seed_, HandleText(next_handle_));
+  return handle;
+}
+
+void Document::SetValue(TagIndex tag, std::string_view bytes) { tags_.ReplaceValue(tag, bytes); }
+
+Group Document::Append(const GroupDraft& draft) {
+  Group group{static_cast<TagIndex>(tags_.size()), 0};
+  for (const DraftTag& tag : draft.Tags()) {
+    tags_.Append(tag.code, tag.value);
+    ++group.count;
+  }
+  return group;
+}
+
+void Document::InsertBefore(GroupIndex position, const std::vector<GroupDraft>& groups) {
+  std::vector<Group>& inserted = inserted_before_[position];
+  for (const GroupDraft& draft : groups) inserted.push_back(Append(draft));
+}
+
+void Document::ReplaceGroup(GroupIndex group, const GroupDraft& draft) {
+  replaced_[group] = Append(draft);
+}
+
+void Document::Write(const std::function<void(std::string_view)>& sink) const {
+  if (!tags_.Head().empty()) sink(tags_.Head());
+  // Consecutive tags whose bytes lie side by side go out as one piece.
+  const char* run_begin = nullptr;
+  const char* run_end = nullptr;
+  auto emit_group = [&](const Group& group) {
+    for (TagIndex tag = group.first; tag < group.end(); ++tag) {
+      std::string_view raw = tags_.Raw(tag);
+      if (raw.data() != run_end) {
+        if (run_begin) sink({run_begin, static_cast<std::size_t>(run_end - run_begin)});
+        run_begin = raw.data();
+        run_end = raw.data();
+      }
+      run_end += raw.size();
+    }
+  };
+  auto inserted = inserted_before_.begin();
+  auto replaced = replaced_.begin();
+  for (GroupIndex index = 0; index < groups_.size(); ++index) {
+    if (inserted != inserted_before_.end() && inserted->first == index) {
+      for (const Group& group : inserted->second) emit_group(group);
+      ++inserted;
+    }
+    if (replaced != replaced_.end() && replaced->first == index) {
+      emit_group(replaced->second);
+      ++replaced;
+    } else {
+      emit_group(groups_[index]);
+    }
+  }
+  if (run_begin) sink({run_begin, static_cast<std::size_t>(run_end - run_begin)});
+  if (!tags_.Tail().empty()) sink(tags_.Tail());
+}
+
+std::string Document::Bytes() const {
+  std::string bytes;
+  bytes.reserve(tags_.Source().size());
+  Write([&bytes](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
+void Document::Save(const std::filesystem::path& path) const {
+  WriteFileAtomically(path, [this](const ByteSink& sink) { Write(sink); });
+}
+
+}  // namespace zav::dxf

@@ -1,0 +1,19 @@
+# The lossless DXF document: tags, grouped tags, structure, text encodings, atomic output.
+add_library(zav_dxf
+  atomic_file.cpp
+  code_pages.cpp
+  document.cpp
+  entity_views.cpp
+  group_codes.cpp
+  group_draft.cpp
+  groups.cpp
+  structure.cpp
+  tag_list.cpp
+  tag_reader.cpp
+  text_encoding.cpp)
+target_include_directories(zav_dxf PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zav_dxf PUBLIC zav_common)
+
+zav_add_tests(dxf_tests
+  SOURCES corpus_test.cpp
+  LIBS zav_dxf)

@@ -1,0 +1,78 @@
+#include "dxf/tag_list.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace zav::dxf {
+
+TagList::TagList(std::string source) : source_(std::move(source)) {
+  tail_offset_ = static_cast<uint32_t>(source_.size());
+}
+
+const char* TagList::Buffer(const Tag& tag) const {
+  return (tag.bits & kInEdits) ? edits_.data() : source_.data();
+}
+
+std::string_view TagList::Value(TagIndex index) const {
+  const Tag& tag = tags_[index];
+  return {Buffer(tag) + tag.offset + tag.value_offset, tag.value_size};
+}
+
+std::string_view TagList::Raw(TagIndex index) const {
+  const Tag& tag = tags_[index];
+  return {Buffer(tag) + tag.offset,
+          std::size_t{tag.value_offset} + tag.value_size + (tag.bits & kLineEndMask)};
+}
+
+std::size_t TagList::SourceLine(TagIndex index) const {
+  return index < source_tags_ ? 2 * std::size_t{index} + 1 : 0;
+}
+
+std::string_view TagList::Head() const { return std::string_view(source_).substr(0, head_size_); }
+
+std::string_view TagList::Tail() const { return std::string_view(source_).substr(tail_offset_); }
+
+void TagList::AddSourceTag(uint32_t offset, uint8_t value_offset, uint32_t value_size,
+                           uint8_t line_end_size, int16_t code) {
+  tags_.push_back({offset, value_size, code, value_offset, line_end_size});
+  source_tags_ = tags_.size();
+}
+
+void TagList::ReplaceValue(TagIndex index, std::string_view value) {
+  const Tag old = tags_[index];
+  std::string_view raw = Raw(index);
+  std::string code_line(raw.substr(0, old.value_offset));
+  std::string line_end(raw.substr(old.value_offset + old.value_size));
+  // A tag that was last in the file may lack a line ending; a changed one keeps lacking it.
+  TagIndex added = AppendFormatted(old.code, code_line, value, line_end);
+  tags_[index] = tags_[added];
+  tags_.pop_back();
+}
+
+TagIndex TagList::Append(int16_t code, std::string_view value) {
+  std::string number = std::to_string(code);
+  std::string code_line;
+  if (style_.padded_codes && number.size() < 3) code_line.assign(3 - number.size(), ' ');
+  code_line += number;
+  code_line += style_.line_end;
+  return AppendFormatted(code, code_line, value, style_.line_end);
+}
+
+TagIndex TagList::AppendFormatted(int16_t code, std::string_view code_line, std::string_view value,
+                                  std::string_view line_end) {
+  if (edits_.size() + code_line.size() + value.size() + line_end.size() >
+          std::numeric_limits<uint32_t>::max() ||
+      code_line.size() > std::numeric_limits<uint8_t>::max() ||
+      tags_.size() >= std::numeric_limits<TagIndex>::max())
+    throw std::length_error("DXF tag store is full");
+  Tag tag{static_cast<uint32_t>(edits_.size()), static_cast<uint32_t>(value.size()), code,
+          static_cast<uint8_t>(code_line.size()),
+          static_cast<uint8_t>(line_end.size() | kInEdits)};
+  edits_ += code_line;
+  edits_ += value;
+  edits_ += line_end;
+  tags_.push_back(tag);
+  return static_cast<TagIndex>(tags_.size() - 1);
+}
+
+}  // namespace zav::dxf

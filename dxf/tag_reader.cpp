@@ -1,0 +1,139 @@
+#include "dxf/tag_reader.h"
+
+#include <cstring>
+#include <limits>
+
+#include "dxf/dxf_error.h"
+#include "dxf/group_codes.h"
+
+namespace zav::dxf {
+namespace {
+
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kShownValueLength = 40;
+
+std::string Shown(std::string_view text) {
+  std::string shown(text.substr(0, kShownValueLength));
+  if (text.size() > kShownValueLength) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+const char* KindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kReal: return "a real number";
+    case ValueKind::kInt16: return "a 16-bit integer";
+    case ValueKind::kInt32: return "a 32-bit integer";
+    case ValueKind::kInt64: return "a 64-bit integer";
+    case ValueKind::kBool: return "an integer flag";
+    case ValueKind::kText: break;
+  }
+  return "a text";
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The group code of a code line (its line ending removed); none when it is not an integer.
+bool ParseCode(const char* begin, const char* end, int& code) {
+  while (begin < end && IsBlank(*begin)) ++begin;
+  while (end > begin && IsBlank(end[-1])) --end;
+  bool negative = begin < end && *begin == '-';
+  if (negative) ++begin;
+  if (begin == end || end - begin > 6) return false;
+  int number = 0;
+  for (const char* c = begin; c < end; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    number = number * 10 + (*c - '0');
+  }
+  code = negative ? -number : number;
+  return true;
+}
+
+bool IsEndOfFile(int code, std::string_view value) {
+  if (code != 0) return false;
+  while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
+  return value == "EOF";
+}
+
+class Reader {
+ public:
+  Reader(std::string bytes, const std::string& file_name)
+      : tags_(std::move(bytes)), file_name_(file_name) {}
+
+  TagList Read() {
+    std::string_view source = tags_.Source();
+    if (source.substr(0, kBinarySentinel.size()) == kBinarySentinel)
+      Fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
+    if (source.size() >= std::numeric_limits<uint32_t>::max())
+      Fail(0, "DXF files of 4 GB or more are not supported");
+    const char* begin = source.data();
+    const char* end = begin + source.size();
+    const char* p = begin;
+    if (source.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      p += kByteOrderMark.size();
+      tags_.SetHeadSize(static_cast<uint32_t>(kByteOrderMark.size()));
+    }
+    LineStyle style;
+    bool padding_known = false;
+    while (p < end) {
+      const std::size_t line = 2 * tags_.size() + 1;
+      const char* code_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (!code_end)
+        Fail(line + 1, "expected the value line of group code " +
+                           Shown({p, std::size_t(end - p)}) + ", found the end of the file");
+      const char* code_text_end = code_end > p && code_end[-1] == '\r' ? code_end - 1 : code_end;
+      int code = 0;
+      if (!ParseCode(p, code_text_end, code))
+        Fail(line, "expected a group code (an integer), found " +
+                       Shown({p, std::size_t(code_text_end - p)}));
+      if (code < kLowestGroupCode || code > kHighestGroupCode)
+        Fail(line, "expected a group code between 0 and 1071, found " +
+                       Shown({p, std::size_t(code_text_end - p)}));
+      const char* value = code_end + 1;
+      if (value == end)
+        Fail(line + 1, "expected the value of group code " + std::to_string(code) +
+                           ", found the end of the file");
+      if (value - p > std::numeric_limits<uint8_t>::max())
+        Fail(line, "expected a group code, found a line of " + std::to_string(value - p) + " bytes");
+      const char* value_line_end = static_cast<const char*>(std::memchr(value, '\n', end - value));
+      const char* value_end = value_line_end ? value_line_end : end;
+      if (value_line_end && value_end > value && value_end[-1] == '\r') --value_end;
+      const char* next = value_line_end ? value_line_end + 1 : end;
+      std::string_view value_text(value, value_end - value);
+      if (!ValueFitsCode(code, value_text))
+        Fail(line + 1, std::string("expected ") + KindName(KindOfCode(code)) +
+                           " for group code " + std::to_string(code) + ", found " +
+                           Shown(value_text));
+      if (tags_.size() == 0)
+        style.line_end = code_text_end != code_end ? "\r\n" : "\n";
+      if (!padding_known && code < 10) {
+        style.padded_codes = IsBlank(*p);
+        padding_known = true;
+      }
+      tags_.AddSourceTag(static_cast<uint32_t>(p - begin), static_cast<uint8_t>(value - p),
+                         static_cast<uint32_t>(value_text.size()),
+                         static_cast<uint8_t>(next - value_end), static_cast<int16_t>(code));
+      p = next;
+      if (IsEndOfFile(code, value_text)) break;
+    }
+    tags_.SetTailOffset(static_cast<uint32_t>(p - begin));
+    tags_.SetStyle(style);
+    return std::move(tags_);
+  }
+
+ private:
+  [[noreturn]] void Fail(std::size_t line, std::string what) {
+    throw DxfError(file_name_, line, std::move(what));
+  }
+
+  TagList tags_;
+  const std::string& file_name_;
+};
+
+}  // namespace
+
+TagList ReadTags(std::string bytes, const std::string& file_name) {
+  return Reader(std::move(bytes), file_name).Read();
+}
+
+}  // namespace zav::dxf
