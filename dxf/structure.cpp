@@ -33,7 +33,9 @@ class StructureReader {
  private:
   GroupIndex Count() const { return static_cast<GroupIndex>(groups_.size()); }
   GroupView View(GroupIndex index) const { return GroupView(tags_, groups_[index]); }
-  std::size_t LastLine() const { return tags_.SourceLine(static_cast<TagIndex>(tags_.size() - 1)) + 1; }
+  std::size_t LastLine() const {
+    return tags_.size() == 0 ? 1 : tags_.SourceLine(static_cast<TagIndex>(tags_.size() - 1)) + 1;
+  }
 
   static std::string Shown(const GroupView& group) { return "0/" + std::string(group.Type()); }
 

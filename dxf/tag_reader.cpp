@@ -73,6 +73,7 @@ class Reader {
       p += kByteOrderMark.size();
       tags_.SetHeadSize(static_cast<uint32_t>(kByteOrderMark.size()));
     }
+    if (p == end) Fail(1, "expected a group code, found an empty file");
     LineStyle style;
     bool padding_known = false;
     while (p < end) {
