@@ -4,6 +4,7 @@
 // AutoLISP layers use: lookup by handle, path geometry, the changes made since the drawing was built.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -142,6 +143,8 @@ class Drawing {
   std::optional<Box3> Extents(EntityId entity) const;  // none for an entity without geometry
   std::optional<Box3> ModelExtents() const;            // of all model-space entities
   std::optional<CurvePath> Path(EntityId entity) const;  // polylines only
+  // A block reference's map from block to world coordinates: 4x4, row-major.
+  std::array<double, 16> BlockTransform(EntityId reference) const;
   // Area of a polyline, arcs included, an open one as if closed; always >= 0.
   double Area(EntityId entity) const;
 

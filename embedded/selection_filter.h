@@ -4,6 +4,7 @@
 // when it satisfies every pair.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class FilterMatcher {
   // Per layer and per block: whether its name passes (empty: no such condition).
   std::vector<char> layer_passes_;
   std::vector<char> block_passes_;
-  std::vector<std::string> type_patterns_;
+  std::vector<std::string> type_patterns_;  // tested by name for generic entities
+  std::array<char, 10> kind_passes_{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // by EntityKind
   bool has_block_condition_ = false;
 };
 

@@ -1,0 +1,1009 @@
+#include "embedded/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+#include <variant>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "embedded/ocs.h"
+#include "embedded/polygon_test.h"
+#include "embedded/selection_filter.h"
+#include "embedded/shape.h"
+#include "embedded/spatial_index.h"
+
+namespace zav::embedded {
+namespace {
+
+constexpr EntityId kNone = std::numeric_limits<EntityId>::max();
+constexpr uint64_t kOrderGap = uint64_t{1} << 20;
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr int kMaxBlockNesting = 32;
+
+struct Record {
+  Handle handle;
+  uint64_t source_id;
+  uint32_t data;   // index into the kind's table
+  uint32_t owner;  // the block (kBlock) or the block reference (kReference)
+  LayerId layer;
+  int32_t color;
+  int32_t lineweight;
+  EntityKind kind;
+  Space space;
+  bool copied;  // made by Copy, not built
+};
+
+struct BlockDefinition {
+  std::string name;
+  Point3 base;
+  std::vector<EntityId> entities;
+};
+
+struct OrderList {
+  EntityId head = kNone;
+  EntityId tail = kNone;
+};
+
+using Snapshot = std::variant<PolylineData, BlockReferenceData, AttributeData,
+                              AttributeDefinitionData, LineData, CircleData, ArcData, TextData,
+                              GenericData>;
+
+// The scalings applied to an entity since it was built, as one similarity relative to an
+// anchor of its original numbers: p - anchor -> scale * (p - anchor) + shift (entity's OCS).
+struct Scaling {
+  Snapshot original;
+  OcsAxes axes;
+  Point3 anchor{};
+  double scale = 1;
+  Point3 shift{};
+  double shift_error = 0;  // bound of the rounding error accumulated in shift
+};
+
+struct Properties {
+  LayerId layer;
+  int32_t color;
+  int32_t lineweight;
+};
+
+std::string Key(std::string_view name) { return ToUpper(name); }
+
+Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+IndexBox ToIndexBox(const Box3& box) { return {box.min[0], box.min[1], box.max[0], box.max[1]}; }
+
+Affine3 AxesMap(const OcsAxes& axes) {
+  Affine3 map;
+  for (int r = 0; r < 3; ++r) {
+    map.linear[r * 3 + 0] = axes.x[r];
+    map.linear[r * 3 + 1] = axes.y[r];
+    map.linear[r * 3 + 2] = axes.z[r];
+  }
+  return map;
+}
+
+// Box around a shape in its own coordinates (arcs by their full ellipse).
+std::optional<Box3> LooseBox(const Shape3& shape) {
+  if (shape.Empty()) return std::nullopt;
+  Box3 box{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+  auto add = [&](const Point3& p, double reach[3]) {
+    for (int i = 0; i < 3; ++i) {
+      box.min[i] = std::min(box.min[i], p[i] - reach[i]);
+      box.max[i] = std::max(box.max[i], p[i] + reach[i]);
+    }
+  };
+  double none[3] = {0, 0, 0};
+  for (const auto& s : shape.segments) {
+    add(s.a, none);
+    add(s.b, none);
+  }
+  for (const auto& p : shape.points) add(p, none);
+  for (const auto& a : shape.arcs) {
+    double reach[3];
+    for (int i = 0; i < 3; ++i) reach[i] = std::hypot(a.u[i], a.v[i]);
+    add(a.center, reach);
+  }
+  return box;
+}
+
+Box3 MapBox(const Box3& box, const Affine3& map) {
+  Box3 out{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Point3 p{(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                   (corner & 4) ? box.max[2] : box.min[2]};
+    const Point3 q = map.Apply(p);
+    for (int i = 0; i < 3; ++i) {
+      out.min[i] = std::min(out.min[i], q[i]);
+      out.max[i] = std::max(out.max[i], q[i]);
+    }
+  }
+  return out;
+}
+
+void Unite(std::optional<Box3>& into, const std::optional<Box3>& box) {
+  if (!box) return;
+  if (!into) {
+    into = box;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    into->min[i] = std::min(into->min[i], box->min[i]);
+    into->max[i] = std::max(into->max[i], box->max[i]);
+  }
+}
+
+// p -> anchor + scale * (p - anchor) + shift, for a point stored in the entity's OCS.
+Point3 Scaled(const Point3& p, const Scaling& s) {
+  Point3 out;
+  for (int i = 0; i < 3; ++i) out[i] = s.anchor[i] + s.scale * (p[i] - s.anchor[i]) + s.shift[i];
+  return out;
+}
+
+void ApplyScaling(const Scaling& s, PolylineData& data) {
+  const auto& original = std::get<PolylineData>(s.original);
+  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+    const Point3 p = Scaled({original.vertices[i].x, original.vertices[i].y, original.elevation}, s);
+    data.vertices[i].x = p[0];
+    data.vertices[i].y = p[1];
+    if (i == 0) data.elevation = p[2];
+  }
+}
+
+void ApplyScaling(const Scaling& s, BlockReferenceData& data) {
+  const auto& original = std::get<BlockReferenceData>(s.original);
+  data.insertion = Scaled(original.insertion, s);
+  for (int i = 0; i < 3; ++i) data.scale[i] = original.scale[i] * s.scale;
+}
+
+void ApplyScaling(const Scaling& s, const TextPlacement& original, TextPlacement& placement) {
+  placement.position = Scaled(original.position, s);
+  placement.alignment = Scaled(original.alignment, s);
+  placement.height = original.height * s.scale;
+}
+
+void ApplyScaling(const Scaling& s, AttributeData& data) {
+  ApplyScaling(s, std::get<AttributeData>(s.original).placement, data.placement);
+}
+void ApplyScaling(const Scaling& s, AttributeDefinitionData& data) {
+  ApplyScaling(s, std::get<AttributeDefinitionData>(s.original).placement, data.placement);
+}
+void ApplyScaling(const Scaling& s, TextData& data) {
+  ApplyScaling(s, std::get<TextData>(s.original).placement, data.placement);
+}
+void ApplyScaling(const Scaling& s, LineData& data) {
+  const auto& original = std::get<LineData>(s.original);
+  data.start = Scaled(original.start, s);
+  data.end = Scaled(original.end, s);
+}
+void ApplyScaling(const Scaling& s, CircleData& data) {
+  const auto& original = std::get<CircleData>(s.original);
+  data.center = Scaled(original.center, s);
+  data.radius = original.radius * s.scale;
+}
+void ApplyScaling(const Scaling& s, ArcData& data) {
+  const auto& original = std::get<ArcData>(s.original);
+  data.center = Scaled(original.center, s);
+  data.radius = original.radius * s.scale;
+}
+void ApplyScaling(const Scaling& s, GenericData& data) {
+  const auto& original = std::get<GenericData>(s.original);
+  if (original.extents) data.extents = Box3{Scaled(original.extents->min, s), Scaled(original.extents->max, s)};
+}
+
+// The OCS normal and an anchor (in that OCS) of each kind's numbers.
+Point3 NormalOf(const PolylineData& d) { return d.normal; }
+Point3 NormalOf(const BlockReferenceData& d) { return d.normal; }
+Point3 NormalOf(const AttributeData& d) { return d.placement.normal; }
+Point3 NormalOf(const AttributeDefinitionData& d) { return d.placement.normal; }
+Point3 NormalOf(const TextData& d) { return d.placement.normal; }
+Point3 NormalOf(const LineData&) { return {0, 0, 1}; }
+Point3 NormalOf(const CircleData& d) { return d.normal; }
+Point3 NormalOf(const ArcData& d) { return d.normal; }
+Point3 NormalOf(const GenericData&) { return {0, 0, 1}; }
+
+Point3 AnchorOf(const PolylineData& d) {
+  if (d.vertices.empty()) return {0, 0, d.elevation};
+  return {d.vertices[0].x, d.vertices[0].y, d.elevation};
+}
+Point3 AnchorOf(const BlockReferenceData& d) { return d.insertion; }
+Point3 AnchorOf(const AttributeData& d) { return d.placement.position; }
+Point3 AnchorOf(const AttributeDefinitionData& d) { return d.placement.position; }
+Point3 AnchorOf(const TextData& d) { return d.placement.position; }
+Point3 AnchorOf(const LineData& d) { return d.start; }
+Point3 AnchorOf(const CircleData& d) { return d.center; }
+Point3 AnchorOf(const ArcData& d) { return d.center; }
+Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Point3{}; }
+
+std::string HexText(Handle handle) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[handle & 0xF]);
+    handle >>= 4;
+  } while (handle != 0);
+  return text;
+}
+
+}  // namespace
+
+struct Drawing::Impl {
+  std::vector<Record> records;
+  std::vector<PolylineData> polylines;
+  std::vector<BlockReferenceData> references;
+  std::vector<AttributeData> attributes;
+  std::vector<AttributeDefinitionData> attribute_definitions;
+  std::vector<LineData> lines;
+  std::vector<CircleData> circles;
+  std::vector<ArcData> arcs;
+  std::vector<TextData> texts;
+  std::vector<GenericData> generics;
+
+  std::vector<std::string> layer_names;
+  std::unordered_map<std::string, LayerId> layers_by_key;
+  std::vector<BlockDefinition> blocks;
+  std::unordered_map<std::string, BlockId> blocks_by_key;
+  std::vector<UcsRecord> ucs;
+  std::vector<char> ucs_touched;  // added or redefined by a host call
+  std::unordered_map<std::string, UcsId> ucs_by_key;
+
+  std::unordered_map<Handle, EntityId> by_handle;
+  Handle next_handle = 1;
+
+  // Drawing order of model and paper space: a linked list with ordered keys, so that a copy
+  // goes in right after its original without moving the rest.
+  OrderList order[2];
+  std::vector<EntityId> next, previous;
+  std::vector<uint64_t> order_key;
+
+  // Changes since building.
+  std::unordered_map<EntityId, std::string> original_texts;
+  std::unordered_map<EntityId, Scaling> scalings;
+  std::unordered_map<EntityId, Properties> original_properties;
+  std::vector<DrawingChanges::AddedEntity> added;
+
+  // Caches built on demand.
+  mutable std::vector<std::optional<Shape3>> block_shapes;
+  mutable std::vector<char> block_in_progress;
+  mutable std::unique_ptr<SpatialIndex> index;
+  mutable std::vector<IndexBox> indexed_box;
+  mutable std::vector<char> indexed;
+
+  const Record& At(EntityId id) const {
+    if (id >= records.size()) throw Error("no entity " + std::to_string(id));
+    return records[id];
+  }
+
+  template <class T>
+  const T& As(EntityId id, const std::vector<T>& table, std::initializer_list<EntityKind> kinds,
+              const char* what) const {
+    const Record& r = At(id);
+    if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) {
+      throw Error("entity " + std::to_string(id) + " is not " + what);
+    }
+    return table[r.data];
+  }
+
+  // A block's references look different when its content changes.
+  void BlockChanged() {
+    block_shapes.clear();
+    index.reset();
+  }
+
+  template <class F>
+  decltype(auto) Visit(EntityId id, F&& f) {
+    const Record& r = At(id);
+    switch (r.kind) {
+      case EntityKind::kLwPolyline:
+      case EntityKind::kPolyline2d: return f(polylines[r.data]);
+      case EntityKind::kBlockReference: return f(references[r.data]);
+      case EntityKind::kAttribute: return f(attributes[r.data]);
+      case EntityKind::kAttributeDefinition: return f(attribute_definitions[r.data]);
+      case EntityKind::kLine: return f(lines[r.data]);
+      case EntityKind::kCircle: return f(circles[r.data]);
+      case EntityKind::kArc: return f(arcs[r.data]);
+      case EntityKind::kText: return f(texts[r.data]);
+      case EntityKind::kGeneric: break;
+    }
+    return f(generics[r.data]);
+  }
+
+  template <class F>
+  decltype(auto) Visit(EntityId id, F&& f) const {
+    return const_cast<Impl*>(this)->Visit(id, [&](auto& data) -> decltype(auto) {
+      return f(static_cast<const std::decay_t<decltype(data)>&>(data));
+    });
+  }
+
+  uint32_t Store(auto&& data) {
+    auto push = [&](auto& table) {
+      table.push_back(std::forward<decltype(data)>(data));
+      return static_cast<uint32_t>(table.size() - 1);
+    };
+    using T = std::decay_t<decltype(data)>;
+    if constexpr (std::is_same_v<T, PolylineData>) return push(polylines);
+    else if constexpr (std::is_same_v<T, BlockReferenceData>) return push(references);
+    else if constexpr (std::is_same_v<T, AttributeData>) return push(attributes);
+    else if constexpr (std::is_same_v<T, AttributeDefinitionData>) return push(attribute_definitions);
+    else if constexpr (std::is_same_v<T, LineData>) return push(lines);
+    else if constexpr (std::is_same_v<T, CircleData>) return push(circles);
+    else if constexpr (std::is_same_v<T, ArcData>) return push(arcs);
+    else if constexpr (std::is_same_v<T, TextData>) return push(texts);
+    else {
+      static_assert(std::is_same_v<T, GenericData>);
+      return push(generics);
+    }
+  }
+
+  Handle TakeHandle(Handle wanted) {
+    if (wanted == 0) wanted = next_handle;
+    if (by_handle.count(wanted)) throw Error("duplicate handle " + HexText(wanted));
+    next_handle = std::max(next_handle, wanted + 1);
+    return wanted;
+  }
+
+  LayerId LayerFor(std::string_view name) {
+    auto key = Key(name);
+    auto found = layers_by_key.find(key);
+    if (found != layers_by_key.end()) return found->second;
+    const auto id = static_cast<LayerId>(layer_names.size());
+    layer_names.emplace_back(name);
+    layers_by_key.emplace(std::move(key), id);
+    return id;
+  }
+
+  EntityId NewRecord(EntityKind kind, Space space, uint32_t owner, const EntityProps& props,
+                     auto&& data, bool copied = false) {
+    const auto id = static_cast<EntityId>(records.size());
+    const Handle handle = TakeHandle(props.handle);
+    const uint32_t slot = Store(std::forward<decltype(data)>(data));
+    records.push_back({handle, props.source_id, slot, owner, LayerFor(props.layer), props.color,
+                       props.lineweight, kind, space, copied});
+    by_handle.emplace(handle, id);
+    next.push_back(kNone);
+    previous.push_back(kNone);
+    order_key.push_back(0);
+    return id;
+  }
+
+  EntityId Place(Container where, EntityKind kind, const EntityProps& props, auto&& data) {
+    if (where.space == Space::kReference) throw Error("attributes are added with AddAttribute");
+    if (where.space == Space::kBlock && where.block >= blocks.size()) {
+      throw Error("no block " + std::to_string(where.block));
+    }
+    const EntityId id = NewRecord(kind, where.space, where.block, props, std::forward<decltype(data)>(data));
+    if (where.space == Space::kBlock) {
+      blocks[where.block].entities.push_back(id);
+      BlockChanged();
+    } else {
+      Append(where.space, id);
+      IndexNew(id);
+    }
+    return id;
+  }
+
+  OrderList& ListOf(Space space) { return order[space == Space::kPaper ? 1 : 0]; }
+
+  void Append(Space space, EntityId id) {
+    OrderList& list = ListOf(space);
+    order_key[id] = list.tail == kNone ? kOrderGap : order_key[list.tail] + kOrderGap;
+    previous[id] = list.tail;
+    if (list.tail != kNone) next[list.tail] = id;
+    else list.head = id;
+    list.tail = id;
+  }
+
+  void InsertAfter(Space space, EntityId after, EntityId id) {
+    OrderList& list = ListOf(space);
+    const EntityId following = next[after];
+    if (following == kNone) {
+      Append(space, id);
+      return;
+    }
+    if (order_key[following] - order_key[after] < 2) Renumber(list);
+    order_key[id] = order_key[after] + (order_key[following] - order_key[after]) / 2;
+    previous[id] = after;
+    next[id] = following;
+    next[after] = id;
+    previous[following] = id;
+  }
+
+  void Renumber(const OrderList& list) {
+    uint64_t key = 0;
+    for (EntityId e = list.head; e != kNone; e = next[e]) order_key[e] = key += kOrderGap;
+  }
+
+  // Shapes, world coordinates less `origin` (block coordinates inside a block definition).
+  Shape3 ShapeOf(EntityId id, const Point3& origin, int depth = 0) const {
+    const Record& r = At(id);
+    switch (r.kind) {
+      case EntityKind::kLwPolyline:
+      case EntityKind::kPolyline2d: {
+        const auto& d = polylines[r.data];
+        const OcsAxes axes = ArbitraryAxes(d.normal);
+        Shape3 out;
+        out.Append(PolylineShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
+        return out;
+      }
+      case EntityKind::kLine: {
+        const auto& d = lines[r.data];
+        Shape3 out;
+        out.segments.push_back({Minus(d.start, origin), Minus(d.end, origin)});
+        return out;
+      }
+      case EntityKind::kCircle: {
+        const auto& d = circles[r.data];
+        const OcsAxes axes = ArbitraryAxes(d.normal);
+        Shape3 out;
+        out.Append(CircleShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
+        return out;
+      }
+      case EntityKind::kArc: {
+        const auto& d = arcs[r.data];
+        const OcsAxes axes = ArbitraryAxes(d.normal);
+        Shape3 out;
+        out.Append(ArcShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
+        return out;
+      }
+      case EntityKind::kText: return TextShape(texts[r.data].text, texts[r.data].placement, origin);
+      case EntityKind::kAttribute:
+        return TextShape(attributes[r.data].text, attributes[r.data].placement, origin);
+      case EntityKind::kAttributeDefinition:
+        return TextShape(attribute_definitions[r.data].tag, attribute_definitions[r.data].placement, origin);
+      case EntityKind::kGeneric: {
+        const auto& d = generics[r.data];
+        return d.extents ? BoxShape(*d.extents, origin) : Shape3{};
+      }
+      case EntityKind::kBlockReference: break;
+    }
+    const auto& d = references[r.data];
+    Shape3 out;
+    if (depth < kMaxBlockNesting) {
+      if (const Shape3* block = BlockShape(d.block, depth + 1)) out.Append(*block, ReferenceMap(d, origin));
+    }
+    for (EntityId attribute : d.attributes) {
+      const Shape3 box = ShapeOf(attribute, origin, depth + 1);
+      out.Append(box, Affine3{});
+    }
+    if (out.Empty()) {  // a reference shows at least where it is inserted
+      const OcsAxes axes = ArbitraryAxes(d.normal);
+      out.points.push_back(Minus(OcsToWorld(axes, d.insertion), origin));
+    }
+    return out;
+  }
+
+  static Shape3 TextShape(const std::string& text, const TextPlacement& placement, const Point3& origin) {
+    const OcsAxes axes = ArbitraryAxes(placement.normal);
+    Shape3 out;
+    out.Append(TextBoxShape(text, placement, WorldToOcs(axes, origin)), AxesMap(axes));
+    return out;
+  }
+
+  // Block coordinates -> world less origin: insertion in the normal's OCS, rotation, scales.
+  Affine3 ReferenceMap(const BlockReferenceData& d, const Point3& origin) const {
+    const OcsAxes axes = ArbitraryAxes(d.normal);
+    const double angle = d.rotation * std::numbers::pi / 180;
+    const double c = std::cos(angle), s = std::sin(angle);
+    Affine3 inner;  // rotation after scaling, about the base point
+    inner.linear = {c * d.scale[0], -s * d.scale[1], 0, s * d.scale[0], c * d.scale[1], 0, 0, 0, d.scale[2]};
+    const Point3 base = blocks[d.block].base;
+    const Point3 moved_base = inner.ApplyLinear(base);
+    inner.offset = Minus(Minus(d.insertion, WorldToOcs(axes, origin)), moved_base);
+    return inner.Then(AxesMap(axes));
+  }
+
+  // The drawn geometry of a block definition in block coordinates (attribute definitions are
+  // not drawn in references); none for a block that contains itself.
+  const Shape3* BlockShape(BlockId block, int depth) const {
+    if (block_shapes.size() != blocks.size()) {
+      block_shapes.assign(blocks.size(), std::nullopt);
+      block_in_progress.assign(blocks.size(), 0);
+    }
+    if (block_shapes[block]) return &*block_shapes[block];
+    if (block_in_progress[block]) return nullptr;
+    block_in_progress[block] = 1;
+    Shape3 shape;
+    for (EntityId e : blocks[block].entities) {
+      if (records[e].kind == EntityKind::kAttributeDefinition) continue;
+      shape.Append(ShapeOf(e, {0, 0, 0}, depth), Affine3{});
+    }
+    block_in_progress[block] = 0;
+    block_shapes[block] = std::move(shape);
+    return &*block_shapes[block];
+  }
+
+  Point3 AnchorWorld(EntityId id) const {
+    return Visit(id, [](const auto& d) { return OcsToWorld(ArbitraryAxes(NormalOf(d)), AnchorOf(d)); });
+  }
+
+  std::optional<Box3> Extents(EntityId id) const {
+    const Point3 origin = AnchorWorld(id);
+    return ExtentsOf(Project(ShapeOf(id, origin)), origin);
+  }
+
+  // A box containing the entity, cheaper than its extents for block references.
+  std::optional<Box3> IndexExtents(EntityId id) const {
+    const Record& r = At(id);
+    if (r.kind != EntityKind::kBlockReference) return Extents(id);
+    const auto& d = references[r.data];
+    std::optional<Box3> box;
+    if (const Shape3* block = BlockShape(d.block, 1)) {
+      if (auto loose = LooseBox(*block)) box = MapBox(*loose, ReferenceMap(d, {0, 0, 0}));
+    }
+    for (EntityId attribute : d.attributes) Unite(box, Extents(attribute));
+    if (!box) {
+      const Point3 at = OcsToWorld(ArbitraryAxes(d.normal), d.insertion);
+      box = Box3{at, at};
+    }
+    return box;
+  }
+
+  void EnsureIndex() const {
+    if (index) return;
+    index = std::make_unique<SpatialIndex>();
+    indexed_box.assign(records.size(), IndexBox{});
+    indexed.assign(records.size(), 0);
+    std::vector<std::pair<IndexBox, EntityId>> items;
+    items.reserve(records.size());
+    for (EntityId e = order[0].head; e != kNone; e = next[e]) {
+      if (auto box = IndexExtents(e)) {
+        indexed_box[e] = ToIndexBox(*box);
+        indexed[e] = 1;
+        items.emplace_back(indexed_box[e], e);
+      }
+    }
+    index->BulkLoad(std::move(items));
+  }
+
+  void IndexNew(EntityId id) {
+    if (!index || records[id].space != Space::kModel) return;
+    indexed_box.resize(records.size());
+    indexed.resize(records.size(), 0);
+    if (auto box = IndexExtents(id)) {
+      indexed_box[id] = ToIndexBox(*box);
+      indexed[id] = 1;
+      index->Insert(indexed_box[id], id);
+    }
+  }
+
+  // After a change of an entity's geometry: the indexed box must still contain it. A shrunken
+  // entity keeps its larger box (the exact tests decide), so that shrinking and restoring
+  // cost no index updates.
+  void Reindex(EntityId id) {
+    if (!index) return;
+    const Record& r = records[id];
+    if (r.space == Space::kReference) {
+      Reindex(r.owner);
+      return;
+    }
+    if (r.space != Space::kModel) return;
+    const auto box = IndexExtents(id);
+    if (!box) return;
+    const IndexBox wanted = ToIndexBox(*box);
+    if (indexed[id] && indexed_box[id].Contains(wanted)) return;
+    if (indexed[id]) index->Remove(indexed_box[id], id);
+    indexed_box[id] = wanted;
+    indexed[id] = 1;
+    index->Insert(wanted, id);
+  }
+
+  void RememberProperties(EntityId id) {
+    const Record& r = records[id];
+    if (!r.copied) original_properties.try_emplace(id, Properties{r.layer, r.color, r.lineweight});
+  }
+
+  void ScaleOne(EntityId id, const Point3& base_point, double factor) {
+    Visit(id, [&](auto& data) {
+      using T = std::decay_t<decltype(data)>;
+      auto found = scalings.find(id);
+      if (found == scalings.end()) {
+        Scaling fresh{Snapshot(data), ArbitraryAxes(NormalOf(data)), AnchorOf(data)};
+        found = scalings.emplace(id, std::move(fresh)).first;
+      }
+      Scaling& s = found->second;
+      const Point3 base = Minus(WorldToOcs(s.axes, base_point), s.anchor);
+      double magnitude = 0;
+      for (int i = 0; i < 3; ++i) {
+        const double moved = factor * s.shift[i];
+        const double pulled = (1 - factor) * base[i];
+        s.shift[i] = moved + pulled;
+        magnitude = std::max(magnitude, std::abs(moved) + std::abs(pulled));
+      }
+      s.scale *= factor;
+      s.shift_error = std::abs(factor) * s.shift_error + 4 * kEpsilon * magnitude;
+      const double shift = std::max({std::abs(s.shift[0]), std::abs(s.shift[1]), std::abs(s.shift[2])});
+      if (std::abs(s.scale - 1) <= 8 * kEpsilon && shift <= 8 * s.shift_error) {
+        // Back where it was built: the original numbers, exactly.
+        if constexpr (std::is_same_v<T, BlockReferenceData>) {
+          auto attributes = std::move(data.attributes);
+          data = std::get<T>(s.original);
+          data.attributes = std::move(attributes);
+        } else {
+          data = std::get<T>(s.original);
+        }
+        scalings.erase(found);
+      } else {
+        ApplyScaling(s, data);
+      }
+    });
+  }
+};
+
+Drawing::Drawing() : impl_(std::make_unique<Impl>()) { impl_->LayerFor("0"); }
+Drawing::~Drawing() = default;
+
+LayerId Drawing::Layer(std::string_view name) { return impl_->LayerFor(name); }
+
+std::optional<LayerId> Drawing::FindLayer(std::string_view name) const {
+  auto found = impl_->layers_by_key.find(Key(name));
+  if (found == impl_->layers_by_key.end()) return std::nullopt;
+  return found->second;
+}
+
+const std::string& Drawing::LayerName(LayerId layer) const { return impl_->layer_names.at(layer); }
+std::size_t Drawing::LayerCount() const { return impl_->layer_names.size(); }
+
+BlockId Drawing::AddBlock(std::string name, Point3 base_point) {
+  auto key = Key(name);
+  auto found = impl_->blocks_by_key.find(key);
+  if (found != impl_->blocks_by_key.end()) return found->second;
+  const auto id = static_cast<BlockId>(impl_->blocks.size());
+  impl_->blocks.push_back({std::move(name), base_point, {}});
+  impl_->blocks_by_key.emplace(std::move(key), id);
+  impl_->block_shapes.clear();
+  return id;
+}
+
+std::optional<BlockId> Drawing::FindBlock(std::string_view name) const {
+  auto found = impl_->blocks_by_key.find(Key(name));
+  if (found == impl_->blocks_by_key.end()) return std::nullopt;
+  return found->second;
+}
+
+const std::string& Drawing::BlockName(BlockId block) const { return impl_->blocks.at(block).name; }
+Point3 Drawing::BlockBasePoint(BlockId block) const { return impl_->blocks.at(block).base; }
+const std::vector<EntityId>& Drawing::BlockEntities(BlockId block) const {
+  return impl_->blocks.at(block).entities;
+}
+std::size_t Drawing::BlockCount() const { return impl_->blocks.size(); }
+
+EntityId Drawing::AddLwPolyline(Container where, const EntityProps& props, PolylineData data) {
+  return impl_->Place(where, EntityKind::kLwPolyline, props, std::move(data));
+}
+EntityId Drawing::AddPolyline2d(Container where, const EntityProps& props, PolylineData data) {
+  return impl_->Place(where, EntityKind::kPolyline2d, props, std::move(data));
+}
+EntityId Drawing::AddBlockReference(Container where, const EntityProps& props, BlockReferenceData data) {
+  if (data.block >= impl_->blocks.size()) throw Error("no block " + std::to_string(data.block));
+  data.attributes.clear();
+  return impl_->Place(where, EntityKind::kBlockReference, props, std::move(data));
+}
+EntityId Drawing::AddAttribute(EntityId reference, const EntityProps& props, AttributeData data) {
+  if (Kind(reference) != EntityKind::kBlockReference) throw Error("attributes belong to block references");
+  const EntityId id = impl_->NewRecord(EntityKind::kAttribute, Space::kReference, reference, props, std::move(data));
+  impl_->references[impl_->records[reference].data].attributes.push_back(id);
+  if (impl_->records[reference].space == Space::kBlock) impl_->BlockChanged();
+  impl_->Reindex(reference);
+  return id;
+}
+EntityId Drawing::AddAttributeDefinition(BlockId block, const EntityProps& props, AttributeDefinitionData data) {
+  return impl_->Place(Container::InBlock(block), EntityKind::kAttributeDefinition, props, std::move(data));
+}
+EntityId Drawing::AddLine(Container where, const EntityProps& props, LineData data) {
+  return impl_->Place(where, EntityKind::kLine, props, std::move(data));
+}
+EntityId Drawing::AddCircle(Container where, const EntityProps& props, CircleData data) {
+  return impl_->Place(where, EntityKind::kCircle, props, std::move(data));
+}
+EntityId Drawing::AddArc(Container where, const EntityProps& props, ArcData data) {
+  return impl_->Place(where, EntityKind::kArc, props, std::move(data));
+}
+EntityId Drawing::AddText(Container where, const EntityProps& props, TextData data) {
+  return impl_->Place(where, EntityKind::kText, props, std::move(data));
+}
+EntityId Drawing::AddGeneric(Container where, const EntityProps& props, GenericData data) {
+  return impl_->Place(where, EntityKind::kGeneric, props, std::move(data));
+}
+
+Handle Drawing::NextHandle() const { return impl_->next_handle; }
+
+void Drawing::SetNextHandle(Handle next) {
+  Handle highest = 0;
+  for (const auto& r : impl_->records) highest = std::max(highest, r.handle);
+  impl_->next_handle = std::max({next, highest + 1, Handle{1}});
+}
+
+std::size_t Drawing::EntityCount() const { return impl_->records.size(); }
+
+std::optional<EntityId> Drawing::FindByHandle(Handle handle) const {
+  auto found = impl_->by_handle.find(handle);
+  if (found == impl_->by_handle.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<EntityId> Drawing::FindByHandle(std::string_view hex) const {
+  if (hex.empty() || hex.size() > 16) return std::nullopt;
+  Handle handle = 0;
+  for (char c : hex) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return std::nullopt;
+    handle = handle * 16 + static_cast<Handle>(digit);
+  }
+  return FindByHandle(handle);
+}
+
+EntityKind Drawing::Kind(EntityId entity) const { return impl_->At(entity).kind; }
+Handle Drawing::HandleOf(EntityId entity) const { return impl_->At(entity).handle; }
+std::string Drawing::HandleText(EntityId entity) const { return HexText(HandleOf(entity)); }
+uint64_t Drawing::SourceId(EntityId entity) const { return impl_->At(entity).source_id; }
+
+Container Drawing::ContainerOf(EntityId entity) const {
+  const Record& r = impl_->At(entity);
+  return {r.space, r.space == Space::kBlock ? r.owner : 0};
+}
+
+EntityId Drawing::OwnerReference(EntityId attribute) const {
+  const Record& r = impl_->At(attribute);
+  if (r.kind != EntityKind::kAttribute) throw Error("not an attribute");
+  return r.owner;
+}
+
+LayerId Drawing::LayerOf(EntityId entity) const { return impl_->At(entity).layer; }
+int32_t Drawing::Color(EntityId entity) const { return impl_->At(entity).color; }
+int32_t Drawing::Lineweight(EntityId entity) const { return impl_->At(entity).lineweight; }
+
+
+const PolylineData& Drawing::Polyline(EntityId e) const {
+  return impl_->As(e, impl_->polylines, {EntityKind::kLwPolyline, EntityKind::kPolyline2d}, "a polyline");
+}
+const BlockReferenceData& Drawing::BlockReference(EntityId e) const {
+  return impl_->As(e, impl_->references, {EntityKind::kBlockReference}, "a block reference");
+}
+const AttributeData& Drawing::Attribute(EntityId e) const {
+  return impl_->As(e, impl_->attributes, {EntityKind::kAttribute}, "an attribute");
+}
+const AttributeDefinitionData& Drawing::AttributeDefinition(EntityId e) const {
+  return impl_->As(e, impl_->attribute_definitions, {EntityKind::kAttributeDefinition},
+                "an attribute definition");
+}
+const LineData& Drawing::Line(EntityId e) const {
+  return impl_->As(e, impl_->lines, {EntityKind::kLine}, "a line");
+}
+const CircleData& Drawing::Circle(EntityId e) const {
+  return impl_->As(e, impl_->circles, {EntityKind::kCircle}, "a circle");
+}
+const ArcData& Drawing::Arc(EntityId e) const {
+  return impl_->As(e, impl_->arcs, {EntityKind::kArc}, "an arc");
+}
+const TextData& Drawing::Text(EntityId e) const {
+  return impl_->As(e, impl_->texts, {EntityKind::kText}, "a text");
+}
+const GenericData& Drawing::Generic(EntityId e) const {
+  return impl_->As(e, impl_->generics, {EntityKind::kGeneric}, "a generic entity");
+}
+
+std::vector<EntityId> Drawing::DrawingOrder(Space space) const {
+  std::vector<EntityId> order;
+  if (space != Space::kModel && space != Space::kPaper) return order;
+  for (EntityId e = impl_->order[space == Space::kPaper ? 1 : 0].head; e != kNone; e = impl_->next[e]) {
+    order.push_back(e);
+  }
+  return order;
+}
+
+std::optional<Box3> Drawing::Extents(EntityId entity) const { return impl_->Extents(entity); }
+
+std::optional<Box3> Drawing::ModelExtents() const {
+  std::optional<Box3> box;
+  for (EntityId e = impl_->order[0].head; e != kNone; e = impl_->next[e]) Unite(box, impl_->Extents(e));
+  return box;
+}
+
+std::optional<CurvePath> Drawing::Path(EntityId entity) const {
+  const EntityKind kind = Kind(entity);
+  if (kind != EntityKind::kLwPolyline && kind != EntityKind::kPolyline2d) return std::nullopt;
+  return CurvePath(Polyline(entity));
+}
+
+std::array<double, 16> Drawing::BlockTransform(EntityId reference) const {
+  const Affine3 map = impl_->ReferenceMap(BlockReference(reference), {0, 0, 0});
+  std::array<double, 16> matrix{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) matrix[r * 4 + c] = map.linear[r * 3 + c];
+    matrix[r * 4 + 3] = map.offset[r];
+  }
+  matrix[15] = 1;
+  return matrix;
+}
+
+double Drawing::Area(EntityId entity) const {
+  const PolylineData& polyline = Polyline(entity);
+  const auto& v = polyline.vertices;
+  if (v.size() < 2) return 0;
+  // Relative to the first vertex, so that survey coordinates lose nothing.
+  const double x0 = v[0].x, y0 = v[0].y;
+  double twice_area = 0;
+  double arcs = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::size_t j = (i + 1) % v.size();
+    const double ax = v[i].x - x0, ay = v[i].y - y0, bx = v[j].x - x0, by = v[j].y - y0;
+    twice_area += ax * by - bx * ay;
+    const bool closing = j == 0;
+    const double bulge = v[i].bulge;
+    if (bulge == 0 || (closing && !polyline.closed)) continue;  // open: a straight close
+    const double chord = std::hypot(bx - ax, by - ay);
+    const double angle = 4 * std::atan(std::abs(bulge));
+    const double radius = chord * (1 + bulge * bulge) / (4 * std::abs(bulge));
+    const double segment = radius * radius / 2 * (angle - std::sin(angle));
+    arcs += bulge > 0 ? segment : -segment;
+  }
+  return std::abs(twice_area / 2 + arcs);
+}
+
+EntityId Drawing::Copy(EntityId entity) {
+  Impl& m = *impl_;
+  const Record original = m.At(entity);
+  if (original.space != Space::kModel && original.space != Space::kPaper) {
+    throw HostError(host_error::kInvalidArgument, "only entities of a drawing space can be copied");
+  }
+  const EntityProps props{m.layer_names[original.layer], original.color, original.lineweight, 0,
+                          original.source_id};
+  const EntityId copy = m.Visit(entity, [&](const auto& data) {
+    auto duplicate = data;
+    return m.NewRecord(original.kind, original.space, original.owner, props, std::move(duplicate), true);
+  });
+  if (original.kind == EntityKind::kBlockReference) {
+    auto& attributes = m.references[m.records[copy].data].attributes;
+    for (EntityId& attribute : attributes) {
+      const Record& a = m.records[attribute];
+      const EntityProps attribute_props{m.layer_names[a.layer], a.color, a.lineweight, 0, a.source_id};
+      AttributeData data = m.attributes[a.data];
+      attribute = m.NewRecord(EntityKind::kAttribute, Space::kReference, copy, attribute_props,
+                              std::move(data), true);
+    }
+  }
+  m.InsertAfter(original.space, entity, copy);
+  m.IndexNew(copy);
+  m.added.push_back({copy, entity});
+  return copy;
+}
+
+void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
+  Impl& m = *impl_;
+  const Record& r = m.At(entity);
+  if (!(factor > 0) || !std::isfinite(factor)) {
+    throw HostError(host_error::kInvalidArgument, "the scale factor must be a positive number");
+  }
+  if (r.space == Space::kBlock) {
+    throw HostError(host_error::kInvalidArgument, "entities of a block definition cannot be scaled");
+  }
+  m.ScaleOne(entity, base_point, factor);
+  if (r.kind == EntityKind::kBlockReference) {
+    for (EntityId attribute : m.references[r.data].attributes) m.ScaleOne(attribute, base_point, factor);
+  }
+  m.Reindex(entity);
+}
+
+void Drawing::SetAttributeText(EntityId attribute, std::string text) {
+  Impl& m = *impl_;
+  const Record& r = m.At(attribute);
+  if (r.kind != EntityKind::kAttribute) throw Error("not an attribute");
+  auto& current = m.attributes[r.data].text;
+  if (!r.copied) m.original_texts.try_emplace(attribute, current);
+  current = std::move(text);
+  if (m.records[r.owner].space == Space::kBlock) m.BlockChanged();
+  m.Reindex(attribute);
+}
+
+void Drawing::SetLayer(EntityId entity, std::string_view layer) {
+  impl_->At(entity);
+  impl_->RememberProperties(entity);
+  impl_->records[entity].layer = impl_->LayerFor(layer);
+}
+
+void Drawing::SetColor(EntityId entity, int32_t color) {
+  impl_->At(entity);
+  impl_->RememberProperties(entity);
+  impl_->records[entity].color = color;
+}
+
+void Drawing::SetLineweight(EntityId entity, int32_t lineweight) {
+  impl_->At(entity);
+  impl_->RememberProperties(entity);
+  impl_->records[entity].lineweight = lineweight;
+}
+
+std::vector<EntityId> Drawing::SelectAll(const FilterMatcher& matches) const {
+  std::vector<EntityId> selected;
+  for (EntityId e = impl_->order[0].head; e != kNone; e = impl_->next[e]) {
+    if (matches.Matches(*this, e)) selected.push_back(e);
+  }
+  return selected;
+}
+
+std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points, PolygonMode mode,
+                                               const FilterMatcher& matches) const {
+  if (points.size() / 3 < 3) {
+    throw HostError(host_error::kInvalidArgument, "a selection polygon needs at least three points");
+  }
+  for (double value : points) {
+    if (!std::isfinite(value)) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
+  }
+  const SelectionPolygon polygon(points);
+  impl_->EnsureIndex();
+  std::vector<EntityId> candidates;
+  impl_->index->Query(ToIndexBox(polygon.WorldBox()), candidates);
+  std::vector<EntityId> selected;
+  for (EntityId e : candidates) {
+    if (!matches.Matches(*this, e)) continue;
+    const Shape2 shape = Project(impl_->ShapeOf(e, polygon.Origin()));
+    const bool taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
+    if (taken) selected.push_back(e);
+  }
+  std::sort(selected.begin(), selected.end(),
+            [&](EntityId a, EntityId b) { return impl_->order_key[a] < impl_->order_key[b]; });
+  return selected;
+}
+
+UcsId Drawing::AddUcs(UcsRecord record) {
+  Impl& m = *impl_;
+  auto key = Key(record.name);
+  auto found = m.ucs_by_key.find(key);
+  if (found != m.ucs_by_key.end()) {
+    UcsRecord& existing = m.ucs[found->second];
+    const bool from_file = existing.from_file;
+    const bool by_host = !record.from_file;
+    existing = std::move(record);
+    existing.from_file = from_file;
+    if (by_host) m.ucs_touched[found->second] = 1;
+    return found->second;
+  }
+  const auto id = static_cast<UcsId>(m.ucs.size());
+  m.ucs_touched.push_back(record.from_file ? 0 : 1);
+  m.ucs.push_back(std::move(record));
+  m.ucs_by_key.emplace(std::move(key), id);
+  return id;
+}
+
+std::optional<UcsId> Drawing::FindUcs(std::string_view name) const {
+  auto found = impl_->ucs_by_key.find(Key(name));
+  if (found == impl_->ucs_by_key.end()) return std::nullopt;
+  return found->second;
+}
+
+const UcsRecord& Drawing::Ucs(UcsId ucs) const { return impl_->ucs.at(ucs); }
+std::size_t Drawing::UcsCount() const { return impl_->ucs.size(); }
+
+DrawingChanges Drawing::Changes() const {
+  const Impl& m = *impl_;
+  DrawingChanges changes;
+  for (const auto& [id, old_text] : m.original_texts) {
+    const std::string& now = m.attributes[m.records[id].data].text;
+    if (now != old_text) changes.attribute_texts.push_back({id, old_text, now});
+  }
+  std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
+            [](const auto& a, const auto& b) { return a.attribute < b.attribute; });
+  changes.added_entities = m.added;
+  for (UcsId id = 0; id < m.ucs.size(); ++id) {
+    if (!m.ucs_touched[id]) continue;
+    (m.ucs[id].from_file ? changes.ucs_changed : changes.ucs_added).push_back(id);
+  }
+  for (const auto& [id, scaling] : m.scalings) {
+    if (!m.records[id].copied) changes.geometry_changed.push_back(id);
+  }
+  std::sort(changes.geometry_changed.begin(), changes.geometry_changed.end());
+  for (const auto& [id, before] : m.original_properties) {
+    const Record& r = m.records[id];
+    if (r.layer != before.layer || r.color != before.color || r.lineweight != before.lineweight) {
+      changes.properties_changed.push_back(id);
+    }
+  }
+  std::sort(changes.properties_changed.begin(), changes.properties_changed.end());
+  return changes;
+}
+
+}  // namespace zav::embedded

@@ -1,0 +1,19 @@
+# The embedded drawing editor: the in-memory drawing, its spatial index and exact selection
+# tests, and the host interface over it.
+find_package(Boost REQUIRED)
+
+add_library(zav_embedded
+  builder.cpp
+  curve_path.cpp
+  drawing.cpp
+  editor.cpp
+  fault_injection.cpp
+  host_objects.cpp
+  ocs.cpp
+  polygon_test.cpp
+  selection_filter.cpp
+  shape.cpp
+  spatial_index.cpp
+  wildcard.cpp)
+target_include_directories(zav_embedded PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zav_embedded PUBLIC zav_host zav_common PRIVATE Boost::headers)

@@ -1,0 +1,74 @@
+// The geometry of entities as selections and extents see it: segments, arcs and points in 3D,
+// carried by affine maps, then projected onto the world XY plane. Shapes are kept relative to
+// an origin near them, so that large survey coordinates keep their precision.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "embedded/entity_data.h"
+
+namespace zav::embedded {
+
+// p -> linear * p + offset; linear is row-major 3x3.
+struct Affine3 {
+  std::array<double, 9> linear{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Point3 offset{};
+
+  Point3 Apply(const Point3& p) const;
+  Point3 ApplyLinear(const Point3& v) const;
+  Affine3 Then(const Affine3& outer) const;  // outer after this
+};
+
+struct Shape3 {
+  struct Segment {
+    Point3 a, b;
+  };
+  // center + u cos t + v sin t for t in [start, start + sweep], sweep > 0.
+  struct Arc {
+    Point3 center, u, v;
+    double start, sweep;
+  };
+  std::vector<Segment> segments;
+  std::vector<Arc> arcs;
+  std::vector<Point3> points;
+
+  bool Empty() const { return segments.empty() && arcs.empty() && points.empty(); }
+  void Append(const Shape3& other, const Affine3& map);
+};
+
+// The projection onto the XY plane: circles stay exact arcs, ellipses become fine chords.
+struct Shape2 {
+  struct Segment {
+    double ax, ay, bx, by;
+  };
+  struct Arc {  // counter-clockwise from start over sweep, radians
+    double cx, cy, r, start, sweep;
+  };
+  struct Point {
+    double x, y;
+  };
+  std::vector<Segment> segments;
+  std::vector<Arc> arcs;
+  std::vector<Point> points;
+  double zmin = 0, zmax = 0;
+
+  bool Empty() const { return segments.empty() && arcs.empty() && points.empty(); }
+};
+
+Shape2 Project(const Shape3& shape);
+// Tight box of the projected shape, arcs included, moved back by the origin; none when empty.
+std::optional<Box3> ExtentsOf(const Shape2& shape, const Point3& origin);
+
+// Point on an arc at angle, and whether an angle lies within an arc's sweep.
+bool AngleWithin(double angle, double start, double sweep);
+
+// Shapes of the entity records, in the record's own coordinates less `shift` (in those
+// coordinates); the result is mapped to the world less the origin by `to_world`.
+Shape3 PolylineShape(const PolylineData& polyline, const Point3& shift);
+Shape3 CircleShape(const CircleData& circle, const Point3& shift);
+Shape3 ArcShape(const ArcData& arc, const Point3& shift);
+Shape3 TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift);
+Shape3 BoxShape(const Box3& box, const Point3& shift);
+
+}  // namespace zav::embedded
