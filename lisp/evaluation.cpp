@@ -1,5 +1,5 @@
-// Reading and evaluating from AutoLISP itself, calling function values, and the predicates
-// on the kinds and identity of values.
+// Reading and evaluating from AutoLISP itself, calling function values, printing values to
+// text, and the predicates on the kinds and identity of values.
 #include <boost/container/small_vector.hpp>
 #include <vector>
 
@@ -7,6 +7,7 @@
 #include "lisp/builtins.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
+#include "lisp/printer.h"
 #include "lisp/reader.h"
 
 namespace zav::lisp {
@@ -51,6 +52,11 @@ Value Mapcar(Interpreter& in, Args args) {
     }
     results.Add(in.Apply(args[0], std::span<const Value>(arguments.data(), arguments.size())));
   }
+}
+
+Value PrinToString(Interpreter& in, Args args) {
+  ExpectCount(args, 1, 1);
+  return Value::Text(Print(args[0], in.GetLimits().max_depth));
 }
 
 const char* TypeName(const Value& v) {
@@ -111,6 +117,7 @@ void InstallEvaluation(Interpreter& in) {
   in.Define("eval", Eval);
   in.Define("apply", Apply);
   in.Define("mapcar", Mapcar);
+  in.Define("vl-prin1-to-string", PrinToString);
   in.Define("type", TypeOf);
   in.Define("null", Null);
   in.Define("not", Null);

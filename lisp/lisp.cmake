@@ -4,10 +4,10 @@ add_library(zav_lisp
 target_include_directories(zav_lisp PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_lisp PUBLIC zav_common)
 
-# A drawing of polylines for the tests and benchmarks.
-add_library(zav_lisp_fake_drawing fake_drawing.cpp test_programs.cpp)
-target_link_libraries(zav_lisp_fake_drawing PUBLIC zav_lisp)
+# For tests and benchmarks: a drawing of polylines and the programs run on it.
+add_library(zav_lisp_testing fake_drawing.cpp test_programs.cpp)
+target_link_libraries(zav_lisp_testing PUBLIC zav_lisp)
 
 zav_add_tests(lisp_tests
   SOURCES golden_test.cpp interpreter_test.cpp
-  LIBS zav_lisp zav_lisp_fake_drawing)
+  LIBS zav_lisp zav_lisp_testing)
