@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "dxf/dxf_error.h"
+#include "dxf/group_codes.h"
 
 namespace zav::dxf {
 namespace {
@@ -107,6 +108,138 @@ TEST(DocumentReadTest, ToleratedFormsRoundTrip) {
     EXPECT_TRUE(document.Bytes() == c.bytes);
     ASSERT_EQ(document.Structure().entities.size(), 1u);
   }
+}
+
+}  // namespace
+}  // namespace zav::dxf
+
+namespace zav::dxf {
+namespace {
+
+// A drawing with a header, one attribute-bearing reference and a line, in the version given.
+std::string SmallDrawing(const std::string& version, const std::string& line_end = "\n") {
+  std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + version +
+      "\n  9\n$HANDSEED\n  5\n30\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nINSERT\n  5\n1A\n  8\nLABELS\n 66\n1\n  2\nLABEL\n 10\n5.0\n 20\n6.0\n 30\n0.0\n"
+      "  0\nATTRIB\n  5\n1B\n  8\nLABELS\n 10\n5.0\n 20\n6.0\n 30\n0.0\n 40\n0.25\n  1\n\n  2\nAREA\n"
+      "  0\nSEQEND\n  5\n1C\n  8\nLABELS\n"
+      "  0\nLINE\n  5\n1D\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  if (line_end != "\n") {
+    std::string converted;
+    for (char c : text) converted += c == '\n' ? line_end : std::string(1, c);
+    return converted;
+  }
+  return text;
+}
+
+GroupIndex GroupOf(const Document& document, std::string_view type) {
+  for (GroupIndex group = 0; group < document.Groups().size(); ++group)
+    if (document.View(group).Is(type)) return group;
+  ADD_FAILURE() << "no " << type;
+  return 0;
+}
+
+// The tag of group code `code` in the group of type `type`.
+TagIndex TagOf(const Document& document, std::string_view type, int code) {
+  for (GroupIndex group = 0; group < document.Groups().size(); ++group) {
+    GroupView view = document.View(group);
+    if (view.Is(type))
+      if (auto tag = view.Find(code)) return *tag;
+  }
+  ADD_FAILURE() << "no " << code << " in " << type;
+  return 0;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+TEST(DocumentEditTest, ChangedTextIsTheOnlyDifference) {
+  const struct {
+    const char* version;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"AC1009", "F=12,50m² Größe", "F=12,50m\xB2 Gr\xF6\xDF""e"},
+      {"AC1032", "F=12,50m² Größe", "F=12,50m\xC2\xB2 Gr\xC3\xB6\xC3\x9F""e"},
+      {"AC1015", "Ω 1", "\\U+03A9 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string input = SmallDrawing(c.version);
+    Document document = Document::Parse(input, "labels.dxf");
+    const TagIndex text = TagOf(document, "ATTRIB", 1);
+    document.SetText(text, c.text);
+    const std::string output = document.Bytes();
+    EXPECT_EQ(output, Replaced(input, "  1\n\n  2\nAREA", "  1\n" + c.bytes + "\n  2\nAREA"));
+    Document reread = Document::Parse(output, "labels.dxf");
+    EXPECT_EQ(reread.Text(TagOf(reread, "ATTRIB", 1)), c.text);
+  }
+}
+
+TEST(DocumentEditTest, ChangedValueKeepsCodeLineAndLineEnding) {
+  const std::string input = SmallDrawing("AC1032", "\r\n");
+  Document document = Document::Parse(input, "crlf.dxf");
+  document.SetText(TagOf(document, "ATTRIB", 1), "7");
+  EXPECT_EQ(document.Bytes(), Replaced(input, "  1\r\n\r\n", "  1\r\n7\r\n"));
+}
+
+TEST(DocumentEditTest, InsertedGroupsTakeNewHandlesAndAdvanceTheSeed) {
+  const std::string input = SmallDrawing("AC1032");
+  Document document = Document::Parse(input, "copy.dxf");
+  EXPECT_EQ(document.NextHandle(), 0x30u);
+  GroupDraft copy = GroupDraft::CopyOf(document.View(GroupOf(document, "LINE")));
+  ASSERT_EQ(copy.Type(), "LINE");
+  copy.Set(5, HandleText(document.NewHandle()));
+  copy.SetEntityProperty(62, "1");
+  document.InsertBefore(GroupOf(document, "LINE") + 1, {copy});
+  EXPECT_EQ(document.NextHandle(), 0x31u);
+  std::string expected = Replaced(input, "  5\n30\n", "  5\n31\n");
+  expected = Replaced(expected, " 21\n1.0\n  0\nENDSEC",
+                      " 21\n1.0\n  0\nLINE\n  5\n30\n  8\n0\n 62\n1\n 10\n0.0\n 20\n0.0\n"
+                      " 11\n1.0\n 21\n1.0\n  0\nENDSEC");
+  EXPECT_EQ(document.Bytes(), expected);
+}
+
+TEST(DocumentEditTest, AddedTagsFollowTheFilesStyle) {
+  std::string input = SmallDrawing("AC1009", "\r\n");
+  // Group codes without padding (no value of this drawing starts with a blank).
+  for (std::size_t at = 0; (at = input.find("\n ", at)) != std::string::npos;) input.erase(at + 1, 1);
+  input.erase(0, 2);
+  Document document = Document::Parse(input, "style.dxf");
+  GroupDraft circle("CIRCLE");
+  circle.Add(8, "0");
+  circle.Add(40, "2.0");
+  document.InsertBefore(GroupOf(document, "LINE"), {circle});
+  EXPECT_NE(document.Bytes().find("\n0\r\nCIRCLE\r\n8\r\n0\r\n40\r\n2.0\r\n0\r\nLINE"),
+            std::string::npos);
+}
+
+TEST(DocumentEditTest, ReplacedGroupIsWrittenInstead) {
+  const std::string input = SmallDrawing("AC1032");
+  Document document = Document::Parse(input, "scaled.dxf");
+  GroupDraft insert = GroupDraft::CopyOf(document.View(GroupOf(document, "INSERT")));
+  insert.Set(41, "2.0", 30);
+  document.ReplaceGroup(GroupOf(document, "INSERT"), insert);
+  EXPECT_EQ(document.Bytes(), Replaced(input, " 30\n0.0\n  0\nATTRIB", " 30\n0.0\n 41\n2.0\n  0\nATTRIB"));
+}
+
+TEST(DocumentEditTest, NextHandleIsBeyondEveryHandleInUse) {
+  std::string input = SmallDrawing("AC1032");
+  Document stale = Document::Parse(Replaced(input, "  5\n30\n", "  5\n1B\n"), "stale.dxf");
+  EXPECT_EQ(stale.NextHandle(), 0x1Eu);
+  Document no_header = Document::Parse(input.substr(input.find("  0\nSECTION\n  2\nENTITIES")), "bare.dxf");
+  EXPECT_EQ(no_header.NextHandle(), 0x1Eu);
+  EXPECT_EQ(no_header.NewHandle(), 0x1Eu);
+  EXPECT_EQ(no_header.NextHandle(), 0x1Fu);
+  EXPECT_EQ(stale.FindByHandle(0x1B), GroupOf(stale, "ATTRIB"));
+  EXPECT_EQ(stale.HandleOf(GroupOf(stale, "LINE")), 0x1Du);
+  EXPECT_EQ(stale.FindByHandle(0x99), std::nullopt);
 }
 
 }  // namespace
