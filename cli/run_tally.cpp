@@ -1,0 +1,79 @@
+#include "cli/run_tally.h"
+
+#include "cli/csv.h"
+
+namespace zav::cli {
+namespace {
+
+// Often enough to look alive, rarely enough to cost nothing.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+
+}  // namespace
+
+void RunTally::OutlinesFound(int32_t count) {
+  counts_.outlines_on_layer = count;
+  if (progress_) progress_(0, count);
+}
+
+void RunTally::OutlineDone(int32_t index, int32_t count, bool has_polygon) {
+  if (has_polygon) ++counts_.outlines_with_polygon;
+  if (!progress_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_progress_ < kProgressInterval && index + 1 < count) return;
+  last_progress_ = now;
+  progress_(index + 1, count);
+}
+
+void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& tag,
+                                const std::string& old_text, const std::string& new_text) {
+  ++counts_.attributes_written;
+  auto [it, is_first] = change_of_attribute_.try_emplace({reference_handle, tag}, changes_.size());
+  if (is_first) changes_.push_back({reference_handle, tag, old_text, new_text});
+  else changes_[it->second].new_text = new_text;
+}
+
+void RunTally::AttributeKept(const std::string&, const std::string&, const std::string&) {
+  ++counts_.attributes_kept;
+}
+
+void RunTally::DeductionSubtracted(const std::string&, double) { ++counts_.deductions_subtracted; }
+
+void RunTally::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
+  ++counts_.markers_added;
+  markers_.push_back({source_handle, copy_handle});
+}
+
+std::vector<AttributeChange> RunTally::Changes() const {
+  std::vector<AttributeChange> changed;
+  for (const AttributeChange& change : changes_) {
+    if (change.new_text != change.old_text) changed.push_back(change);
+  }
+  return changed;
+}
+
+std::string ReportCsv(const RunTally& tally) {
+  std::string csv = CsvRow({"kind", "handle", "tag", "old_text", "new_text", "source_handle"});
+  for (const AttributeChange& c : tally.Changes()) {
+    csv += CsvRow({"attribute", c.reference_handle, c.tag, c.old_text, c.new_text, ""});
+  }
+  for (const MarkerCopy& m : tally.Markers()) csv += CsvRow({"marker", m.copy_handle, "", "", "", m.source_handle});
+  return csv;
+}
+
+void PrintSummary(std::ostream& out, const RunCounts& c) {
+  out << "  objects on the outline layer:   " << c.outlines_on_layer << "\n"
+      << "  outlines that gave a polygon:   " << c.outlines_with_polygon << "\n"
+      << "  attributes written:             " << c.attributes_written << "\n"
+      << "  attributes kept (held text):    " << c.attributes_kept << "\n"
+      << "  deductions subtracted:          " << c.deductions_subtracted << "\n"
+      << "  crossing markers added:         " << c.markers_added << "\n";
+}
+
+void ShowProgress(std::ostream& err, int32_t done, int32_t count) {
+  int percent = count > 0 ? static_cast<int>(100LL * done / count) : 100;
+  err << "\r  outline " << done << " of " << count << " (" << percent << " %)" << std::flush;
+}
+
+void ClearProgress(std::ostream& err) { err << "\r\033[K" << std::flush; }
+
+}  // namespace zav::cli

@@ -1,0 +1,79 @@
+// What `parzello run` learns from a run as it goes: the counts of the summary, the rows of the
+// report, and a progress line on a terminal.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/run_observer.h"
+
+namespace zav::cli {
+
+struct RunCounts {
+  int32_t outlines_on_layer = 0;    // objects on the outline layer
+  int32_t outlines_with_polygon = 0;
+  int32_t attributes_written = 0;   // every write, also a second one by an overlapping outline
+  int32_t attributes_kept = 0;      // held text, overwriting off
+  int32_t deductions_subtracted = 0;
+  int32_t markers_added = 0;
+};
+
+// One changed attribute: its text before the run and after it (several writes fold into one).
+struct AttributeChange {
+  std::string reference_handle;
+  std::string tag;
+  std::string old_text;
+  std::string new_text;
+};
+
+struct MarkerCopy {
+  std::string source_handle;
+  std::string copy_handle;
+};
+
+class RunTally : public RunObserver {
+ public:
+  // `progress` gets (outlines done, outlines in all) now and then; empty: no progress.
+  using Progress = std::function<void(int32_t done, int32_t count)>;
+  explicit RunTally(Progress progress = {}) : progress_(std::move(progress)) {}
+
+  const RunCounts& Counts() const { return counts_; }
+  // The attributes whose text differs after the run, in the order they were first written.
+  std::vector<AttributeChange> Changes() const;
+  const std::vector<MarkerCopy>& Markers() const { return markers_; }
+
+  void OutlinesFound(int32_t count) override;
+  void OutlineDone(int32_t index, int32_t count, bool has_polygon) override;
+  void AttributeWritten(const std::string& reference_handle, const std::string& tag,
+                        const std::string& old_text, const std::string& new_text) override;
+  void AttributeKept(const std::string& reference_handle, const std::string& tag,
+                     const std::string& text) override;
+  void DeductionSubtracted(const std::string& handle, double area) override;
+  void MarkerAdded(const std::string& source_handle, const std::string& copy_handle) override;
+
+ private:
+  Progress progress_;
+  std::chrono::steady_clock::time_point last_progress_{};
+  RunCounts counts_;
+  std::vector<AttributeChange> changes_;
+  std::map<std::pair<std::string, std::string>, std::size_t> change_of_attribute_;
+  std::vector<MarkerCopy> markers_;
+};
+
+// The report: a header row, one row per changed attribute, one per marker (csv.h).
+std::string ReportCsv(const RunTally& tally);
+
+// The summary lines for stdout.
+void PrintSummary(std::ostream& out, const RunCounts& counts);
+
+// A progress line that rewrites itself ("\r") on a terminal, and its final clearing.
+void ShowProgress(std::ostream& err, int32_t done, int32_t count);
+void ClearProgress(std::ostream& err);
+
+}  // namespace zav::cli

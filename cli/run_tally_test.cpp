@@ -1,0 +1,43 @@
+#include "cli/run_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zav::cli {
+namespace {
+
+TEST(RunTally, ReportHoldsEachChangedAttributeOnceWithItsFirstAndLastText) {
+  RunTally tally;
+  tally.OutlinesFound(3);
+  tally.AttributeWritten("2A", "FLAECHE", "", "F=10,00m");     // outer outline
+  tally.AttributeWritten("2B", "FLAECHE", "x", "x");           // rewritten to the same text
+  tally.AttributeWritten("2A", "FLAECHE", "F=10,00m", "F=4,00m");  // inner outline, overwriting
+  tally.AttributeKept("2C", "FLAECHE", "old");
+  tally.MarkerAdded("30", "5F");
+  tally.DeductionSubtracted("31", 12.5);
+
+  EXPECT_EQ(tally.Counts().attributes_written, 3);
+  EXPECT_EQ(tally.Counts().attributes_kept, 1);
+  EXPECT_EQ(tally.Counts().markers_added, 1);
+  EXPECT_EQ(tally.Counts().deductions_subtracted, 1);
+  EXPECT_EQ(ReportCsv(tally),
+            "kind,handle,tag,old_text,new_text,source_handle\r\n"
+            "attribute,2A,FLAECHE,,\"F=4,00m\",\r\n"
+            "marker,5F,,,,30\r\n");
+}
+
+TEST(RunTally, ProgressIsThrottledButShowsTheEnd) {
+  std::vector<std::pair<int32_t, int32_t>> shown;
+  RunTally tally([&](int32_t done, int32_t count) { shown.emplace_back(done, count); });
+  tally.OutlinesFound(1000);
+  for (int32_t i = 0; i < 1000; ++i) tally.OutlineDone(i, 1000, i % 2 == 0);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_LT(shown.size(), 100u);
+  EXPECT_EQ(shown.front(), (std::pair<int32_t, int32_t>{0, 1000}));
+  EXPECT_EQ(shown.back(), (std::pair<int32_t, int32_t>{1000, 1000}));
+  EXPECT_EQ(tally.Counts().outlines_with_polygon, 500);
+}
+
+}  // namespace
+}  // namespace zav::cli
