@@ -1,0 +1,257 @@
+#include "embedded/visual_lisp.h"
+
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "lisp/drawing.h"
+#include "lisp/lisp_error.h"
+
+namespace zav::embedded {
+namespace {
+
+constexpr const char* kNamespaceKey = "VisualLisp.Namespace";
+
+[[noreturn]] void Fail(int32_t number, const std::string& message) { throw HostError(number, message); }
+
+[[noreturn]] void UnknownMember(const char* object, const std::string& name) {
+  Fail(host_error::kNotFound, std::string(object) + " has no member " + name);
+}
+
+lisp::Point3 LispPoint(const Point3& p) { return {p[0], p[1], p[2]}; }
+
+// A polyline's path as AutoLISP's curve functions see it.
+class PathCurve : public lisp::Curve {
+ public:
+  explicit PathCurve(CurvePath path) : path_(std::move(path)) {}
+  double Length() const override { return path_.Length(); }
+  double EndParam() const override { return path_.EndParameter(); }
+  lisp::Point3 PointAtDistance(double distance) const override {
+    return LispPoint(path_.PointAtDistance(distance).value_or(path_.EndPoint()));
+  }
+  double DistanceAtParam(double param) const override {
+    return path_.DistanceAtParameter(param).value_or(path_.Length());
+  }
+  double ParamAtDistance(double distance) const override {
+    return path_.ParameterAtDistance(distance).value_or(path_.EndParameter());
+  }
+  lisp::Point3 StartPoint() const override { return LispPoint(path_.StartPoint()); }
+  lisp::Point3 EndPoint() const override { return LispPoint(path_.EndPoint()); }
+
+ private:
+  CurvePath path_;
+};
+
+// The document's drawing as AutoLISP sees it; entity names carry the drawing's entity ids.
+class DrawingView : public lisp::Drawing {
+ public:
+  explicit DrawingView(std::shared_ptr<embedded::Drawing> drawing) : drawing_(std::move(drawing)) {}
+  std::optional<lisp::EntityName> EntityByHandle(std::string_view handle) override {
+    auto entity = drawing_->FindByHandle(handle);
+    if (!entity) return std::nullopt;
+    return lisp::EntityName{*entity};
+  }
+  std::shared_ptr<const lisp::Curve> CurveOf(lisp::EntityName entity) override {
+    auto path = drawing_->Path(static_cast<EntityId>(entity.id));
+    return path ? std::make_shared<PathCurve>(std::move(*path)) : nullptr;
+  }
+
+ private:
+  std::shared_ptr<embedded::Drawing> drawing_;
+};
+
+// One document's AutoLISP namespace. Every object holding a value of it holds the namespace
+// too, since values refer to its symbols.
+struct Namespace {
+  explicit Namespace(std::shared_ptr<embedded::Drawing> drawing) : view(std::move(drawing)) {}
+  DrawingView view;
+  lisp::Interpreter interpreter{&view};
+};
+
+std::shared_ptr<Namespace> NamespaceOf(Document& document) {
+  auto held = std::static_pointer_cast<Namespace>(document.Attachment(kNamespaceKey));
+  if (!held) {
+    held = std::make_shared<Namespace>(document.shared_drawing());
+    document.SetAttachment(kNamespaceKey, held);
+  }
+  return held;
+}
+
+// An AutoLISP value handed out as an object: read's expression, T, a symbol, a list, ...
+class ExpressionObject : public host::Automation {
+ public:
+  ExpressionObject(std::shared_ptr<Namespace> space, lisp::Value value)
+      : space_(std::move(space)), value_(std::move(value)) {}
+  const std::shared_ptr<Namespace>& Space() const { return space_; }
+  const lisp::Value& Expression() const { return value_; }
+
+  Value GetProperty(const std::string& name) override { UnknownMember("an AutoLISP value", name); }
+  void PutProperty(const std::string& name, const Value&) override { UnknownMember("an AutoLISP value", name); }
+  Value CallMethod(const std::string& name, std::vector<Value>&) override {
+    UnknownMember("an AutoLISP value", name);
+  }
+
+ private:
+  std::shared_ptr<Namespace> space_;
+  lisp::Value value_;
+};
+
+Value ToHost(const std::shared_ptr<Namespace>& space, const lisp::Value& value) {
+  switch (value.GetType()) {
+    case lisp::Type::kNil: return Value();
+    case lisp::Type::kString: return Value(std::string(value.AsString().View()));
+    case lisp::Type::kInt: return Value(value.AsInt());
+    case lisp::Type::kReal: return Value(value.AsReal());
+    default: return Value(Value::Object(std::make_shared<ExpressionObject>(space, value)));
+  }
+}
+
+lisp::Value ToLisp(const std::shared_ptr<Namespace>& space, const Value& value) {
+  struct Convert {
+    const std::shared_ptr<Namespace>& space;
+    lisp::Value operator()(std::monostate) const { return {}; }
+    lisp::Value operator()(bool b) const { return b ? space->interpreter.True() : lisp::Value(); }
+    lisp::Value operator()(int16_t i) const { return lisp::Value(int32_t{i}); }
+    lisp::Value operator()(int32_t i) const { return lisp::Value(i); }
+    lisp::Value operator()(double d) const { return lisp::Value(d); }
+    lisp::Value operator()(const std::string& s) const { return lisp::Value::Text(s); }
+    lisp::Value operator()(const Value::Doubles& numbers) const {
+      lisp::ListBuilder list;
+      for (double d : numbers) list.Add(lisp::Value(d));
+      return list.Build();
+    }
+    lisp::Value operator()(const Value::Array& items) const {
+      lisp::ListBuilder list;
+      for (const Value& item : items) list.Add(ToLisp(space, item));
+      return list.Build();
+    }
+    lisp::Value operator()(const Value::Object& object) const {
+      auto expression = std::dynamic_pointer_cast<ExpressionObject>(object);
+      if (!expression) Fail(host_error::kTypeMismatch, "funcall takes no object but an AutoLISP value");
+      if (expression->Space() != space) {
+        Fail(host_error::kTypeMismatch, "an AutoLISP value of another document's namespace");
+      }
+      return expression->Expression();
+    }
+  };
+  return std::visit(Convert{space}, value.Data());
+}
+
+// A function of the namespace; funcall calls it with the arguments converted to AutoLISP.
+class FunctionObject : public host::Automation {
+ public:
+  FunctionObject(std::shared_ptr<Namespace> space, lisp::Value function, std::shared_ptr<FaultInjector> faults)
+      : space_(std::move(space)), function_(std::move(function)), faults_(std::move(faults)) {
+    returns_expression_ = lisp::Eq(function_, space_->interpreter.FunctionNamed("read"));
+  }
+  Value GetProperty(const std::string& name) override { UnknownMember("a Visual LISP function", name); }
+  void PutProperty(const std::string& name, const Value&) override {
+    UnknownMember("a Visual LISP function", name);
+  }
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    if (name != "funcall") UnknownMember("a Visual LISP function", name);
+    faults_->Check("VLFunction.funcall");
+    std::vector<lisp::Value> converted;
+    for (const Value& argument : arguments) converted.push_back(ToLisp(space_, argument));
+    lisp::Value result;
+    try {
+      result = space_->interpreter.Call(function_, converted);
+    } catch (const lisp::LispError& error) {
+      Fail(host_error::kFailed, std::string("AutoLISP error: ") + error.what());
+    }
+    if (returns_expression_) return Value(Value::Object(std::make_shared<ExpressionObject>(space_, result)));
+    return ToHost(space_, result);
+  }
+
+ private:
+  std::shared_ptr<Namespace> space_;
+  lisp::Value function_;
+  std::shared_ptr<FaultInjector> faults_;
+  bool returns_expression_ = false;
+};
+
+class FunctionsObject : public host::Automation {
+ public:
+  FunctionsObject(std::shared_ptr<Namespace> space, std::shared_ptr<FaultInjector> faults)
+      : space_(std::move(space)), faults_(std::move(faults)) {}
+  Value GetProperty(const std::string& name) override { UnknownMember("the Visual LISP functions", name); }
+  void PutProperty(const std::string& name, const Value&) override {
+    UnknownMember("the Visual LISP functions", name);
+  }
+  // Item(name): the function that name holds now; a name without a function fails.
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    if (name != "Item") UnknownMember("the Visual LISP functions", name);
+    faults_->Check("VLFunctions.Item");
+    if (arguments.size() != 1 || !arguments[0].IsText()) {
+      Fail(host_error::kInvalidArgument, "Item takes the name of a function");
+    }
+    lisp::Value function = space_->interpreter.FunctionNamed(arguments[0].AsText());
+    if (function.IsNil()) Fail(host_error::kNotFound, "no AutoLISP function " + arguments[0].AsText());
+    return Value(Value::Object(std::make_shared<FunctionObject>(space_, std::move(function), faults_)));
+  }
+
+ private:
+  std::shared_ptr<Namespace> space_;
+  std::shared_ptr<FaultInjector> faults_;
+};
+
+class DocumentObject : public host::Automation {
+ public:
+  DocumentObject(std::shared_ptr<Document> document, std::shared_ptr<FaultInjector> faults)
+      : document_(std::move(document)), faults_(std::move(faults)) {}
+  Value GetProperty(const std::string& name) override {
+    if (name != "Functions") UnknownMember("a Visual LISP document", name);
+    faults_->Check("VLDocument.Functions");
+    return Value(Value::Object(std::make_shared<FunctionsObject>(NamespaceOf(*document_), faults_)));
+  }
+  void PutProperty(const std::string& name, const Value&) override { UnknownMember("a Visual LISP document", name); }
+  Value CallMethod(const std::string& name, std::vector<Value>&) override {
+    UnknownMember("a Visual LISP document", name);
+  }
+
+ private:
+  std::shared_ptr<Document> document_;
+  std::shared_ptr<FaultInjector> faults_;
+};
+
+class ApplicationObject : public host::Automation {
+ public:
+  explicit ApplicationObject(Application& application)
+      : application_(application.shared_from_this()) {}
+  // ActiveDocument: the Visual LISP document of the editor's active document.
+  Value GetProperty(const std::string& name) override {
+    if (name != "ActiveDocument") UnknownMember("the Visual LISP application", name);
+    auto application = application_.lock();
+    if (!application) Fail(host_error::kFailed, "the drawing editor is gone");
+    application->Faults().Check("VLApplication.ActiveDocument");
+    auto document = application->Active();
+    if (!document) Fail(host_error::kNoActiveDocument, "no active document");
+    std::shared_ptr<FaultInjector> faults(application, &application->Faults());
+    return Value(Value::Object(std::make_shared<DocumentObject>(document, std::move(faults))));
+  }
+  void PutProperty(const std::string& name, const Value&) override {
+    UnknownMember("the Visual LISP application", name);
+  }
+  Value CallMethod(const std::string& name, std::vector<Value>&) override {
+    UnknownMember("the Visual LISP application", name);
+  }
+
+ private:
+  std::weak_ptr<Application> application_;
+};
+
+}  // namespace
+
+void RegisterVisualLisp(Application& application) {
+  for (const char* prog_id : kVisualLispProgIds) {
+    application.RegisterInterfaceObject(prog_id, [](Application& app) { return MakeVisualLispApplication(app); });
+  }
+}
+
+std::shared_ptr<host::Automation> MakeVisualLispApplication(Application& application) {
+  return std::make_shared<ApplicationObject>(application);
+}
+
+lisp::Interpreter& DocumentNamespace(Document& document) { return NamespaceOf(document)->interpreter; }
+
+}  // namespace zav::embedded

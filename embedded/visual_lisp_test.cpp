@@ -1,0 +1,241 @@
+#include "embedded/visual_lisp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "embedded/builder.h"
+#include "lisp/test_programs.h"
+
+namespace zav::embedded {
+namespace {
+
+using testing::Property;
+using testing::Throws;
+
+class VisualLispTest : public testing::Test {
+ protected:
+  VisualLispTest() {
+    RegisterVisualLisp(*app_);
+    document_ = app_->Open(drawing_);
+  }
+
+  std::shared_ptr<host::Automation> VL() { return app_->GetInterfaceObject("VL.Application.16"); }
+
+  // The chain the bridge walks: application, active document, functions, the named one.
+  std::shared_ptr<host::Automation> Function(const std::string& name) {
+    auto document = VL()->GetProperty("ActiveDocument").AsObject();
+    auto functions = document->GetProperty("Functions").AsObject();
+    std::vector<Value> item{Value(name)};
+    return functions->CallMethod("Item", item).AsObject();
+  }
+
+  Value Funcall(const std::string& name, std::vector<Value> arguments) {
+    return Function(name)->CallMethod("funcall", arguments);
+  }
+
+  Value Evaluate(const std::string& text) { return Funcall("eval", {Funcall("read", {Value(text)})}); }
+
+  std::shared_ptr<Application> app_ = Application::Create();
+  std::shared_ptr<Drawing> drawing_ = std::make_shared<Drawing>();
+  DrawingBuilder build_{*drawing_};
+  std::shared_ptr<Document> document_;
+};
+
+// The points of a ";x;y;x;y..." text.
+std::vector<std::array<double, 2>> Points(const std::string& text) {
+  std::vector<std::array<double, 2>> points;
+  for (int i = 1; !GetToken(text, i, ";").empty(); i += 2) {
+    points.push_back({std::stod(GetToken(text, i, ";")), std::stod(GetToken(text, i + 1, ";"))});
+  }
+  return points;
+}
+
+TEST_F(VisualLispTest, BothProgIdsAnswer) {
+  for (const char* prog_id : kVisualLispProgIds) {
+    SCOPED_TRACE(prog_id);
+    auto vl = app_->GetInterfaceObject(prog_id);
+    ASSERT_TRUE(vl);
+    EXPECT_TRUE(vl->GetProperty("ActiveDocument").IsObject());
+  }
+}
+
+TEST_F(VisualLispTest, ValuesComeBackByKind) {
+  struct Case {
+    const char* text;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"\"Fläche\"", Value("Fläche")},
+      {"(strcat \"a\" \"b\")", Value("ab")},
+      {"(+ 40 2)", Value(int32_t{42})},
+      {"(/ 5 2.0)", Value(2.5)},
+      {"nil", Value()},
+      {"(cdr '(1))", Value()},
+      {"", Value()},
+      {"; a comment only", Value()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Evaluate(c.text), c.expected);
+  }
+}
+
+TEST_F(VisualLispTest, OtherValuesAreObjectsThatFuncallTakesBack) {
+  Value list = Evaluate("'(1 2 3)");
+  ASSERT_TRUE(list.IsObject());
+  EXPECT_EQ(Funcall("length", {list}), Value(int32_t{3}));
+  Value t = Evaluate("(= 1 1)");
+  ASSERT_TRUE(t.IsObject());
+  EXPECT_EQ(Funcall("null", {t}), Value());
+  // read hands back an object for every expression, an atom too.
+  EXPECT_TRUE(Funcall("read", {Value("42")}).IsObject());
+  EXPECT_EQ(Evaluate("42"), Value(int32_t{42}));
+}
+
+TEST_F(VisualLispTest, ArgumentsBecomeAutoLispValues) {
+  Evaluate("(defun kind (x) (list (type x) x))");
+  struct Case {
+    const char* name;
+    Value argument;
+    const char* expected;  // as AutoLISP prints the kind and the value
+  };
+  const Case cases[] = {
+      {"text", Value("abc"), "(STR \"abc\")"},
+      {"integer", Value(int32_t{7}), "(INT 7)"},
+      {"short", Value(int16_t{7}), "(INT 7)"},
+      {"double", Value(1.5), "(REAL 1.5)"},
+      {"true", Value(true), "(SYM T)"},
+      {"false", Value(false), "(nil nil)"},
+      {"empty", Value(), "(nil nil)"},
+      {"doubles", Value(Value::Doubles{1, 2}), "(LIST (1.0 2.0))"},
+      {"array", Value(Value::Array{Value("a"), Value(int32_t{1})}), "(LIST (\"a\" 1))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value result = Funcall("kind", {c.argument});
+    EXPECT_EQ(Funcall("vl-prin1-to-string", {result}), Value(c.expected));
+  }
+}
+
+TEST_F(VisualLispTest, ForeignObjectsAreRefused) {
+  auto not_a_value = Function("car");  // an automation object, but no AutoLISP value
+  EXPECT_THAT([&] { Funcall("null", {Value(Value::Object(not_a_value))}); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kTypeMismatch)));
+  Value list = Evaluate("'(1 2)");
+  app_->Open(std::make_shared<Drawing>(), "Other.dxf");
+  EXPECT_THAT([&] { Funcall("length", {list}); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kTypeMismatch)));
+}
+
+TEST_F(VisualLispTest, AutoLispErrorsFailTheCall) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"unbalanced", "(+ 1 2"},
+      {"open string", "\"abc"},
+      {"division by zero", "(/ 1 0)"},
+      {"unknown function", "(no-such-function)"},
+      {"wrong argument", "(strcat 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT([&] { Evaluate(c.text); }, Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
+  }
+  EXPECT_EQ(Evaluate("(+ 1 1)"), Value(int32_t{2}));
+}
+
+TEST_F(VisualLispTest, ItemFindsDefinedFunctionsOnly) {
+  EXPECT_THAT([&] { Function("twice"); }, Throws<HostError>(Property(&HostError::Number, host_error::kNotFound)));
+  EXPECT_EQ(Funcall("vl-prin1-to-string", {Evaluate("(defun twice (x) (* 2 x))")}), Value("TWICE"));
+  EXPECT_EQ(Funcall("TWICE", {Value(int32_t{21})}), Value(int32_t{42}));
+  Evaluate("(setq not-a-function 5)");
+  EXPECT_THAT([&] { Function("not-a-function"); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kNotFound)));
+}
+
+TEST_F(VisualLispTest, EachDocumentHasItsOwnNamespace) {
+  Evaluate("(defun here () \"first\")");
+  auto second = app_->Open(std::make_shared<Drawing>(), "Second.dxf");
+  EXPECT_THAT([&] { Evaluate("(here)"); }, Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
+  Evaluate("(defun here () \"second\")");
+  app_->Activate(document_);
+  EXPECT_EQ(Evaluate("(here)"), Value("first"));
+  app_->Activate(second);
+  EXPECT_EQ(Evaluate("(here)"), Value("second"));
+}
+
+TEST_F(VisualLispTest, InjectedFaultsReachTheCaller) {
+  FaultRule rule;
+  rule.member = "VLFunction.funcall";
+  app_->Faults().Add(rule);
+  EXPECT_THAT([&] { Evaluate("1"); }, Throws<HostError>(Property(&HostError::Number, host_error::kInjected)));
+}
+
+class SegmentationOnTheEditorTest : public VisualLispTest {
+ protected:
+  std::vector<std::array<double, 2>> Segment(EntityId outline, double distance) {
+    double length = drawing_->Path(outline)->Length();
+    Evaluate(lisp::SegmentationDefinition(drawing_->HandleText(outline), distance, length));
+    Value result = Evaluate(lisp::kSegmentationCall);
+    EXPECT_TRUE(result.IsText());
+    return Points(result.AsText());
+  }
+};
+
+TEST_F(SegmentationOnTheEditorTest, SquareGivesAPointEveryTenth) {
+  EntityId square = build_.Polyline("PARZELLEN", {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  auto points = Segment(square, 0.1);
+  ASSERT_GE(points.size(), 399u);
+  ASSERT_LE(points.size(), 400u);
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto expected = *drawing_->Path(square)->PointAtDistance(0.1 * static_cast<double>(i));
+    EXPECT_NEAR(points[i][0], expected[0], 1e-9);
+    EXPECT_NEAR(points[i][1], expected[1], 1e-9);
+  }
+  EXPECT_NEAR(points[100][0], 10, 1e-9);  // the corner lies near a multiple of the distance
+  EXPECT_NEAR(points[100][1], 0, 1e-9);
+  EXPECT_EQ(Evaluate("Laenge"), Value(int32_t{40})) << "the length was written as 40";
+  EXPECT_TRUE(Evaluate("a").IsText());
+}
+
+TEST_F(SegmentationOnTheEditorTest, PointsOnAnArcLieOnTheArc) {
+  // (0,0) to (10,0), then a half circle about (10,5), radius 5, bulging to x = 15.
+  EntityId outline = build_.Polyline("PARZELLEN", {{0, 0}, {10, 0, 1}, {10, 10}}, PolylineShape{.closed = false});
+  int on_arc = 0;
+  for (const auto& p : Segment(outline, 0.1)) {
+    if (p[0] <= 10 && p[1] < 1e-9) continue;  // the straight part
+    ++on_arc;
+    EXPECT_NEAR(std::hypot(p[0] - 10, p[1] - 5), 5, 1e-9);
+  }
+  EXPECT_GT(on_arc, 150);
+}
+
+TEST_F(SegmentationOnTheEditorTest, PointsAreInWorldCoordinates) {
+  // Seen from below (normal 0,0,-1) the OCS x axis runs against the world x axis.
+  EntityId mirrored = build_.Polyline("PARZELLEN", {{1, 1}, {3, 1}, {3, 2}, {1, 2}},
+                                      PolylineShape{.closed = true, .elevation = 5, .normal = {0, 0, -1}});
+  auto points = Segment(mirrored, 1);
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_NEAR(points[0][0], -1, 1e-12);
+  EXPECT_NEAR(points[0][1], 1, 1e-12);
+  EXPECT_NEAR(points[2][0], -3, 1e-12);
+}
+
+TEST_F(SegmentationOnTheEditorTest, AHandleOfNoEntityFails) {
+  Evaluate(lisp::SegmentationDefinition("FFFFF", 0.1, 40));
+  EXPECT_THAT([&] { Evaluate(lisp::kSegmentationCall); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
+  EXPECT_EQ(Evaluate("AcadEnt"), Value()) << "handent gave nil";
+}
+
+}  // namespace
+}  // namespace zav::embedded
