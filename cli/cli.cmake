@@ -8,3 +8,9 @@ target_link_libraries(zav_cli_parts PUBLIC zav_run_driver zav_common CLI11::CLI1
 zav_add_tests(cli_unit_tests
   SOURCES csv_test.cpp near_names_test.cpp output_target_test.cpp run_tally_test.cpp
   LIBS zav_cli_parts)
+
+# What the command needs of a drawing in the embedded editor.
+add_library(zav_cli_drawing drawing_names.cpp)
+target_link_libraries(zav_cli_drawing PUBLIC zav_cli_parts zav_embedded zav_run_parameters)
+
+zav_add_tests(cli_drawing_tests SOURCES drawing_names_test.cpp LIBS zav_cli_drawing)
