@@ -17,8 +17,8 @@ namespace zav::lisp {
 
 struct Limits {
   // Evaluation steps (one per evaluated expression) allowed in one top-level evaluation;
-  // segmenting a path into a million points takes about 35 million.
-  uint64_t max_steps = 200'000'000;
+  // segmenting a path into a million points takes about 27 million.
+  uint64_t max_steps = 100'000'000;
   // Nesting of calls and of read or printed lists; well inside the stack of a thread.
   int max_depth = 2000;
 };

@@ -156,6 +156,7 @@ class Elements {
     const Value* at_;
   };
   explicit Elements(const Value& list) : list_(list) {}
+  explicit Elements(Value&&) = delete;  // the list must outlive the loop
   Iterator begin() const { return Iterator(&list_); }
   End end() const { return {}; }
 
