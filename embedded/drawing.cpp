@@ -619,6 +619,9 @@ struct Drawing::Impl {
           auto attributes = std::move(data.attributes);
           data = std::get<T>(s.original);
           data.attributes = std::move(attributes);
+        } else if constexpr (std::is_same_v<T, AttributeData>) {
+          // Only the placement goes back: a text written while scaled stays.
+          data.placement = std::get<T>(s.original).placement;
         } else {
           data = std::get<T>(s.original);
         }
