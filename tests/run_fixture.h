@@ -52,7 +52,10 @@ class ParcelMap {
   EntityId Deduction(double x0, double y0, double x1, double y1) {
     return build_.Rectangle("GEB", x0, y0, x1, y1);
   }
-  EntityId Label(double x, double y, std::string area_text = "", embedded::InsertPlacement placement = {}) {
+  EntityId Label(double x, double y, std::string area_text = "", double scale = 1, double rotation = 0) {
+    embedded::InsertPlacement placement;
+    placement.scale = {scale, scale, scale};
+    placement.rotation = rotation;
     return build_.Insert("LABEL", "PARZ", {x, y, 0}, {{"FLAECHE", std::move(area_text)}, {"NR", "7"}},
                          placement);
   }
@@ -92,6 +95,16 @@ class ParcelMap {
       sources.push_back(added.source);
     }
     return sources;
+  }
+
+  // Makes the host member fail (all classes' when unqualified), after `skip` good calls, `times`
+  // times (-1: always).
+  void Fail(std::string member, int skip = 0, int times = -1) {
+    embedded::FaultRule rule;
+    rule.member = std::move(member);
+    rule.skip = skip;
+    rule.times = times;
+    application_->Faults().Add(rule);
   }
 
   bool HasSelectionSet(const std::string& name) {

@@ -64,17 +64,18 @@ TEST(RunLoopTest, Deductions) {
 TEST(RunLoopTest, OutlinesAsTheirOwnDeductions) {
   ParcelMap map;
   EntityId big = map.Outline(0, 0, 100, 100);
-  EntityId small = map.Outline(10, 10, 20, 20);
+  map.Outline(10, 10, 20, 20);
   EntityId neighbour = map.Outline(90, 50, 120, 60);
   EntityId big_label = map.Label(50, 50);
   EntityId small_label = map.Label(15, 15);
   EntityId neighbour_label = map.Label(110, 55);
   RunParameters parameters = ParcelMap::Parameters();
   parameters.PolygonLayerAbzugsflaechen = "FLURST";
+  parameters.OverWriteValues = true;  // the small outline's label lies in the big one too
   map.Run(parameters);
 
   EXPECT_EQ(map.Text(big_label), "9900,00");  // the small one lies inside; the neighbour crosses
-  EXPECT_EQ(map.Text(small_label), "100,00");  // no outline deducts itself
+  EXPECT_EQ(map.Text(small_label), "100,00");  // written last; no outline deducts itself
   EXPECT_EQ(map.Text(neighbour_label), "300,00");
   // The neighbour crosses the big one and the big one crosses the neighbour: one marker each.
   std::vector<EntityId> sources = map.MarkerSources();
@@ -101,7 +102,7 @@ TEST(RunLoopTest, Labels) {
   EntityId first = map.Label(20, 20);
   EntityId second = map.Label(80, 80, "");
   EntityId held = map.Label(50, 50, "F=1");
-  EntityId reaching_out = map.Label(98, 50, "", {.scale = {40, 40, 40}});
+  EntityId reaching_out = map.Label(98, 50, "", 40);
   EntityId outside = map.Label(150, 50);
   map.Outline(300, 0, 310, 10);  // an outline without labels
   map.build().Circle("FLURST", {500, 500, 0}, 10);  // not an outline
@@ -146,8 +147,11 @@ TEST(RunLoopTest, WhatTheRunLeaves) {
   ParcelMap map;
   map.Outline(0, 0, 100, 100);
   map.Deduction(90, 10, 110, 20);
-  EntityId label = map.Label(30, 30, "", {.scale = {2, 3, 1}, .rotation = 33});
-  embedded::UcsId user_ucs = map.drawing().AddUcs({.name = "MEIN", .origin = {5, 5, 0}});
+  EntityId label = map.Label(30, 30, "", 2.5, 33);
+  embedded::UcsRecord mine;
+  mine.name = "MEIN";
+  mine.origin = {5, 5, 0};
+  embedded::UcsId user_ucs = map.drawing().AddUcs(mine);
   map.Open().SetActiveUcsId(user_ucs);
   const embedded::BlockReferenceData before = map.drawing().BlockReference(label);
   std::vector<embedded::TextPlacement> attributes_before;
@@ -181,7 +185,7 @@ TEST(RunLoopTest, UnreadableUcsLeavesTheTemporaryOneActive) {
   ParcelMap map;
   map.Outline(0, 0, 100, 100);
   EntityId label = map.Label(50, 50);
-  map.application().Faults().Add({.member = "ActiveUCS"});
+  map.Fail("ActiveUCS");
   map.Run();
   EXPECT_EQ(map.Text(label), "10000,00");
   auto active = map.Open().ActiveUcsId();
@@ -191,7 +195,7 @@ TEST(RunLoopTest, UnreadableUcsLeavesTheTemporaryOneActive) {
 
 TEST(RunLoopTest, NoOutlinesStillRestoresTheBlocks) {
   ParcelMap map;
-  EntityId label = map.Label(50, 50, "", {.scale = {2, 2, 2}});
+  EntityId label = map.Label(50, 50, "", 2);
   RunParameters parameters = ParcelMap::Parameters();
   parameters.PolygonLayer = "NICHTDA";
   map.Run(parameters);

@@ -62,8 +62,8 @@ TEST_F(SelectionQueriesTest, BlocksInPolygonTakeOnlyWholeReferences) {
 }
 
 TEST_F(SelectionQueriesTest, RefusedLookupsLeaveNoSet) {
-  map_.application().Faults().Add({.member = "SelectionSets.Add"});
-  map_.application().Faults().Add({.member = "SelectionSets.Item"});
+  map_.Fail("SelectionSets.Add");
+  map_.Fail("SelectionSets.Item");
   EXPECT_EQ(GetSelectionSet(document(), "S", true), nullptr);
 }
 
