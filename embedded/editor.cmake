@@ -17,3 +17,7 @@ add_library(zav_embedded
   wildcard.cpp)
 target_include_directories(zav_embedded PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_embedded PUBLIC zav_host zav_common PRIVATE Boost::headers)
+
+zav_add_tests(embedded_editor_tests
+  SOURCES drawing_test.cpp editor_test.cpp selection_test.cpp wildcard_test.cpp
+  LIBS zav_embedded)

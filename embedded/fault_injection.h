@@ -20,7 +20,7 @@ struct FaultRule {
   std::string member;         // "Area" matches every class's Area; "LwPolyline.Area" only that
   int skip = 0;               // matching calls that still succeed first
   int times = -1;             // how many matching calls fail then; -1: all
-  std::optional<Handle> handle;  // only calls on this entity
+  std::optional<Handle> handle = std::nullopt;  // only calls on this entity
   int32_t number = host_error::kInjected;
 };
 

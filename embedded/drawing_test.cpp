@@ -1,0 +1,251 @@
+// The drawing model: areas and paths at survey coordinates, extents with arcs, exact restore
+// after scaling, copies in drawing order, handles and the change list.
+#include "embedded/drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "common/errors.h"
+
+#include "embedded/builder.h"
+
+namespace zav::embedded {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kX = 32'512'345.678;  // UTM east with zone prefix
+constexpr double kY = 5'612'345.678;
+
+TEST(Area, ArcsOpenAndOrientationAtSurveyCoordinates) {
+  struct Case {
+    const char* name;
+    std::vector<Vertex> vertices;  // relative to (kX, kY)
+    bool closed;
+    double area;
+  };
+  const Case cases[] = {
+      {"rectangle 20 x 30", {{0, 0}, {20, 0}, {20, 30}, {0, 30}}, true, 600},
+      {"clockwise", {{0, 0}, {0, 30}, {20, 30}, {20, 0}}, true, 600},
+      {"half circle bulging out", {{0, 0, 1}, {20, 0}, {20, 30}, {0, 30}}, true, 600 + 50 * kPi},
+      {"half circle bulging in", {{0, 0, -1}, {20, 0}, {20, 30}, {0, 30}}, true, 600 - 50 * kPi},
+      {"closing segment as arc", {{0, 0}, {20, 0}, {20, 30}, {0, 30, 1}}, true, 600 + 112.5 * kPi},
+      {"open: closed straight, its last bulge unused", {{0, 0}, {20, 0}, {20, 30}, {0, 30, 1}}, false, 600},
+      {"full circle of two vertices", {{0, 0, 1}, {10, 0, 1}}, true, 25 * kPi},
+      // A 90 degree arc of radius 10/sqrt(2) over a chord of 10, bulging into the square.
+      {"quarter arc bulging in", {{0, 0, std::tan(kPi / 8)}, {10, 0}, {10, -10}, {0, -10}}, true,
+       100 - (12.5 * kPi - 25)},
+      {"one vertex", {{0, 0}}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawing drawing;
+    std::vector<Vertex> vertices = c.vertices;
+    for (Vertex& v : vertices) {
+      v.x += kX;
+      v.y += kY;
+    }
+    DrawingBuilder b(drawing);
+    const EntityId outline = b.Polyline("P", vertices, {.closed = c.closed});
+    EXPECT_NEAR(drawing.Area(outline), c.area, 1e-9);
+  }
+}
+
+TEST(Area, NormalPointingDownKeepsTheArea) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  const EntityId outline =
+      b.Polyline("P", {{-kX, kY, 1}, {-kX + 20, kY}, {-kX + 20, kY + 30}, {-kX, kY + 30}},
+                 {.closed = true, .elevation = 12.5, .normal = {0, 0, -1}});
+  EXPECT_NEAR(drawing.Area(outline), 600 + 50 * kPi, 1e-9);
+}
+
+TEST(Extents, ArcsIncludedInWorldCoordinates) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  // Bottom edge bulges down to y - 10 (a half circle of radius 10).
+  const EntityId outline = b.Polyline("P", {{kX, kY, 1}, {kX + 20, kY}, {kX + 20, kY + 30}, {kX, kY + 30}});
+  const auto box = drawing.Extents(outline);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->min[0], kX, 1e-7);
+  EXPECT_NEAR(box->min[1], kY - 10, 1e-7);
+  EXPECT_NEAR(box->max[0], kX + 20, 1e-7);
+  EXPECT_NEAR(box->max[1], kY + 30, 1e-7);
+  // Mirrored by its normal, at an elevation: world x = -OCS x, world z = -elevation.
+  const EntityId mirrored = b.Polyline("P", {{1, 2}, {3, 2}, {3, 5}}, {.closed = true, .elevation = 4, .normal = {0, 0, -1}});
+  const auto mirrored_box = drawing.Extents(mirrored);
+  ASSERT_TRUE(mirrored_box);
+  EXPECT_EQ(mirrored_box->min, (Point3{-3, 2, -4}));
+  EXPECT_EQ(mirrored_box->max, (Point3{-1, 5, -4}));
+}
+
+TEST(CurvePath, LengthPointsAndParameters) {
+  const CurvePath square(PolylineData{{{kX, kY}, {kX + 10, kY}, {kX + 10, kY + 10}, {kX, kY + 10}}, true, 0, {0, 0, 1}});
+  EXPECT_DOUBLE_EQ(square.Length(), 40);
+  EXPECT_DOUBLE_EQ(square.EndParameter(), 4);
+  const auto p = square.PointAtDistance(15);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR((*p)[0] - kX, 10, 1e-9);
+  EXPECT_NEAR((*p)[1] - kY, 5, 1e-9);
+  EXPECT_EQ(*square.PointAtDistance(40), square.EndPoint());
+  EXPECT_EQ(square.EndPoint(), (Point3{kX, kY, 0}));  // closed: back at the start
+  EXPECT_FALSE(square.PointAtDistance(40.001));
+  EXPECT_FALSE(square.PointAtDistance(-0.001));
+  EXPECT_DOUBLE_EQ(*square.ParameterAtDistance(25), 2.5);
+  EXPECT_DOUBLE_EQ(*square.DistanceAtParameter(3.25), 32.5);
+
+  // A half circle from (0,0) to (2,0), counter-clockwise: it passes (1,-1).
+  const CurvePath arc(PolylineData{{{0, 0, 1}, {2, 0}}, false, 0, {0, 0, 1}});
+  EXPECT_DOUBLE_EQ(arc.Length(), kPi);
+  const auto middle = arc.PointAtDistance(kPi / 2);
+  EXPECT_NEAR((*middle)[0], 1, 1e-12);
+  EXPECT_NEAR((*middle)[1], -1, 1e-12);
+  EXPECT_EQ(arc.EndPoint(), (Point3{2, 0, 0}));
+
+  // Normal (0,0,-1): world x runs against OCS x; the elevation becomes -z.
+  const CurvePath down(PolylineData{{{1, 1}, {4, 1}}, false, 2, {0, 0, -1}});
+  EXPECT_EQ(*down.PointAtDistance(1), (Point3{-2, 1, -2}));
+}
+
+TEST(Scaling, ShrinkAndRestoreGiveBackTheExactNumbers) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  b.LabelBlock("LABEL", {"FLAECHE", "NR"}, 3);
+  const Point3 insertion{kX + 0.123456789, kY + 0.987654321, 0};
+  const EntityId label = b.Insert("L", "LABEL", insertion, {{"NR", "17/3"}},
+                                  {.scale = {1.7, 1.7, 1}, .rotation = 33.3, .normal = {0, 0, 1}});
+  const EntityId outline = b.Polyline("P", {{kX, kY, 0.3}, {kX + 7.1, kY}, {kX + 3, kY + 9}});
+  const BlockReferenceData before = drawing.BlockReference(label);
+  std::vector<AttributeData> attributes_before;
+  for (EntityId a : before.attributes) attributes_before.push_back(drawing.Attribute(a));
+  const PolylineData outline_before = drawing.Polyline(outline);
+
+  drawing.Scale(label, insertion, 0.001);
+  drawing.Scale(outline, {kX + 1, kY + 1, 0}, 0.001);
+  EXPECT_NE(drawing.BlockReference(label).scale, before.scale);
+  EXPECT_EQ(drawing.Changes().geometry_changed.size(), 1 + before.attributes.size() + 1);
+  drawing.Scale(label, insertion, 1000);
+  drawing.Scale(outline, {kX + 1, kY + 1, 0}, 1000);
+
+  const auto& after = drawing.BlockReference(label);
+  EXPECT_EQ(after.insertion, before.insertion);
+  EXPECT_EQ(after.scale, before.scale);
+  EXPECT_EQ(after.rotation, before.rotation);
+  for (std::size_t i = 0; i < before.attributes.size(); ++i) {
+    const auto& a = drawing.Attribute(before.attributes[i]).placement;
+    EXPECT_EQ(a.position, attributes_before[i].placement.position);
+    EXPECT_EQ(a.alignment, attributes_before[i].placement.alignment);
+    EXPECT_EQ(a.height, attributes_before[i].placement.height);
+  }
+  const auto& outline_after = drawing.Polyline(outline);
+  for (std::size_t i = 0; i < outline_before.vertices.size(); ++i) {
+    EXPECT_EQ(outline_after.vertices[i].x, outline_before.vertices[i].x);
+    EXPECT_EQ(outline_after.vertices[i].y, outline_before.vertices[i].y);
+  }
+  EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
+}
+
+TEST(Scaling, ARealChangeStaysAndIsReported) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  const EntityId line = b.Line("0", {kX, kY, 0}, {kX + 10, kY, 0});
+  drawing.Scale(line, {kX, kY, 0}, 2);
+  drawing.Scale(line, {kX + 10, kY, 0}, 0.5);  // factors cancel, base points differ: moved by 5
+  EXPECT_NEAR(drawing.Line(line).start[0] - kX, 5, 1e-9);
+  EXPECT_NEAR(drawing.Line(line).end[0] - kX, 15, 1e-9);
+  EXPECT_EQ(drawing.Changes().geometry_changed, std::vector<EntityId>{line});
+  EXPECT_THROW(drawing.Scale(line, {0, 0, 0}, 0), HostError);
+  EXPECT_THROW(drawing.Scale(line, {0, 0, 0}, -2), HostError);
+}
+
+TEST(Copy, NewHandleRightAfterTheOriginal) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  b.LabelBlock("LABEL", {"FLAECHE"});
+  const EntityId a = b.Rectangle("P", 0, 0, 1, 1);
+  const EntityId label = b.Insert("L", "LABEL", {5, 5, 0}, {{"FLAECHE", "x"}});
+  const EntityId c = b.Rectangle("P", 2, 2, 3, 3);
+  const Handle next = drawing.NextHandle();
+
+  const EntityId first = drawing.Copy(a);
+  const EntityId second = drawing.Copy(a);
+  const EntityId label_copy = drawing.Copy(label);
+  const EntityId last_copy = drawing.Copy(c);
+  EXPECT_EQ(drawing.DrawingOrder(), (std::vector<EntityId>{a, second, first, label, label_copy, c, last_copy}));
+  EXPECT_EQ(drawing.HandleOf(first), next);
+  EXPECT_EQ(drawing.HandleOf(second), next + 1);
+  EXPECT_EQ(drawing.FindByHandle(drawing.HandleText(second)), second);
+
+  // A reference's copy has attributes of its own.
+  const auto& copied = drawing.BlockReference(label_copy).attributes;
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_NE(copied[0], drawing.BlockReference(label).attributes[0]);
+  EXPECT_EQ(drawing.OwnerReference(copied[0]), label_copy);
+  EXPECT_EQ(drawing.Attribute(copied[0]).text, "x");
+
+  const auto added = drawing.Changes().added_entities;
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(added[0].entity, first);
+  EXPECT_EQ(added[0].source, a);
+  EXPECT_EQ(added[2].source, label);
+}
+
+TEST(Copy, ManyCopiesOfOneEntityKeepTheirOrder) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  const EntityId a = b.Rectangle("P", 0, 0, 1, 1);
+  const EntityId z = b.Rectangle("P", 2, 2, 3, 3);
+  std::vector<EntityId> expected{a};
+  std::vector<EntityId> copies;
+  for (int i = 0; i < 100; ++i) copies.push_back(drawing.Copy(a));  // exhausts the key gaps
+  expected.insert(expected.end(), copies.rbegin(), copies.rend());
+  expected.push_back(z);
+  EXPECT_EQ(drawing.DrawingOrder(), expected);
+}
+
+TEST(Handles, GivenHandlesAndTheNextOne) {
+  Drawing drawing;
+  EntityProps props;
+  props.handle = 0x2A;
+  const EntityId given = drawing.AddLine(Container::Model(), props, {});
+  EXPECT_EQ(drawing.HandleText(given), "2A");
+  EXPECT_EQ(drawing.FindByHandle("2a"), given);
+  EXPECT_FALSE(drawing.FindByHandle("2G"));
+  EXPECT_EQ(drawing.NextHandle(), 0x2Bu);
+  drawing.SetNextHandle(0x10);  // below a handle in use: ignored
+  EXPECT_EQ(drawing.NextHandle(), 0x2Bu);
+  drawing.SetNextHandle(0x400);
+  EXPECT_EQ(drawing.HandleText(drawing.AddLine(Container::Model(), {}, {})), "400");
+  EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);  // 2A again
+}
+
+TEST(Changes, OnlyWhatDiffersFromTheBuiltDrawing) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  b.LabelBlock("LABEL", {"A", "B"});
+  const EntityId label = b.Insert("L", "LABEL", {0, 0, 0}, {{"A", "old"}, {"B", "same"}});
+  const EntityId outline = b.Rectangle("P", 0, 0, 1, 1);
+  const auto attributes = drawing.BlockReference(label).attributes;
+  drawing.SetAttributeText(attributes[0], "new");
+  drawing.SetAttributeText(attributes[1], "other");
+  drawing.SetAttributeText(attributes[1], "same");  // back to the built text
+  drawing.SetColor(outline, 1);
+  drawing.SetColor(label, 256);  // unchanged value
+  drawing.AddUcs({"ZAV_TempUCS", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false});
+  drawing.AddUcs({"ZAV_TempUCS", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false});  // redefined, one record
+  drawing.AddUcs({"FROM_FILE", {1, 2, 3}, {1, 0, 0}, {0, 1, 0}, true});
+
+  const DrawingChanges changes = drawing.Changes();
+  ASSERT_EQ(changes.attribute_texts.size(), 1u);
+  EXPECT_EQ(changes.attribute_texts[0].attribute, attributes[0]);
+  EXPECT_EQ(changes.attribute_texts[0].old_text, "old");
+  EXPECT_EQ(changes.attribute_texts[0].new_text, "new");
+  EXPECT_EQ(changes.properties_changed, std::vector<EntityId>{outline});
+  EXPECT_EQ(changes.ucs_added.size(), 1u);
+  EXPECT_TRUE(changes.ucs_changed.empty());
+  EXPECT_EQ(drawing.UcsCount(), 2u);
+}
+
+}  // namespace
+}  // namespace zav::embedded
