@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "lisp/drawing.h"
+#include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
 
 namespace zav::embedded {
@@ -251,7 +252,5 @@ void RegisterVisualLisp(Application& application) {
 std::shared_ptr<host::Automation> MakeVisualLispApplication(Application& application) {
   return std::make_shared<ApplicationObject>(application);
 }
-
-lisp::Interpreter& DocumentNamespace(Document& document) { return NamespaceOf(document)->interpreter; }
 
 }  // namespace zav::embedded

@@ -1,16 +1,12 @@
 // The embedded editor's Visual LISP automation object, reached by member name only:
 // application "ActiveDocument" -> document "Functions" -> collection "Item"(name) -> function
 // "funcall"(arguments...). Each embedded document has its own AutoLISP namespace.
-// Values come back as: nil -> empty, string -> text, integer -> 32-bit integer, real -> double,
-// anything else (T, symbols, lists, entity names, functions) -> an expression object that
-// funcall takes back unchanged. "read" always gives an expression object.
 #pragma once
 
 #include <memory>
 
 #include "embedded/editor.h"
 #include "host/automation.h"
-#include "lisp/interpreter.h"
 
 namespace zav::embedded {
 
@@ -20,9 +16,13 @@ inline constexpr const char* kVisualLispProgIds[] = {"VL.Application.16", "VL.Ap
 void RegisterVisualLisp(Application& application);
 
 // A Visual LISP application object over `application` (what GetInterfaceObject hands out).
+// funcall gives nil as empty, a string as text, an integer as a 32-bit integer, a real as a
+// double, anything else (T, symbols, lists, entity names, functions) as an expression object
+// that funcall takes back; "read" always gives an expression object. Failures are HostErrors:
+// an AutoLISP error kFailed, Item of a name without a function kNotFound, an argument that is
+// another document's value or no AutoLISP value kTypeMismatch. The members are fault-injection
+// points: "VLApplication.ActiveDocument", "VLDocument.Functions", "VLFunctions.Item",
+// "VLFunction.funcall".
 std::shared_ptr<host::Automation> MakeVisualLispApplication(Application& application);
-
-// The AutoLISP namespace of a document, made on first use (for tests and tools).
-lisp::Interpreter& DocumentNamespace(Document& document);
 
 }  // namespace zav::embedded
