@@ -43,8 +43,9 @@ struct WindowDesign {
   std::vector<ControlDesign> controls;  // in creation order
 };
 
-// Why a window is asked to close. Closes by the program itself do not come through the
-// toolkit: the dialog runs its own close request and then destroys the window.
+// Why a window is asked to close. Loading and closing by the program itself raise no event:
+// the dialog fills the new window's controls itself after CreateWindow, and runs its own close
+// request before it destroys the window.
 enum class CloseReason {
   TitleBar,  // the user: the title bar's close button or the window menu
   System,    // the operating system or the task manager: session end, task list
