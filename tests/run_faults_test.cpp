@@ -1,0 +1,136 @@
+// Every host member that the run uses fails in turn: the run always returns, never writes a
+// wrong value, leaves the block references as they were, and does the work the failure leaves
+// possible.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/run_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+// Three outlines: A with a deduction inside and one crossing, B with one inside, C with none.
+struct FaultMap {
+  ParcelMap map;
+  EntityId a, a_held, b, c, outside;
+  std::map<EntityId, std::string> original, correct;
+
+  FaultMap() {
+    map.Outline(0, 0, 100, 100);
+    map.Deduction(10, 10, 20, 20);
+    map.Deduction(90, 50, 110, 60);
+    map.Outline(200, 0, 300, 100);
+    map.Deduction(210, 10, 230, 20);
+    map.Outline(400, 0, 450, 50);
+    a = map.Label(50, 50);
+    a_held = map.Label(30, 70, "alt");
+    b = map.Label(250, 50);
+    c = map.Label(425, 25);
+    outside = map.Label(600, 600);
+    correct = {{a, "9900,00"}, {a_held, "alt"}, {b, "9800,00"}, {c, "2500,00"}, {outside, ""}};
+    for (auto& [label, text] : correct) original[label] = map.Text(label);
+  }
+
+  // Checks what must hold whatever failed; returns the labels that carry their value.
+  std::set<EntityId> Check() {
+    std::set<EntityId> written;
+    for (auto& [label, text] : correct) {
+      std::string now = map.Text(label);
+      EXPECT_TRUE(now == text || now == original[label]) << "label " << label << " holds " << now;
+      EXPECT_EQ(map.Text(label, "NR"), "7");
+      if (now == text && now != original[label]) written.insert(label);
+    }
+    EXPECT_TRUE(map.drawing().Changes().geometry_changed.empty());
+    return written;
+  }
+};
+
+const char* const kRunMembers[] = {
+    "Document.ActiveUCS",        "Document.SetActiveUCS",     "Document.UserCoordinateSystems",
+    "UcsCollection.Add",         "Document.Application",      "Application.ZoomExtents",
+    "Application.ZoomWindow",    "Document.SelectionSets",    "SelectionSets.Item",
+    "SelectionSets.Add",         "SelectionSet.Delete",       "SelectionSet.Clear",
+    "SelectionSet.Select",       "SelectionSet.SelectByPolygon", "SelectionSet.Count",
+    "SelectionSet.Item",         "Entity.Handle",             "Entity.Copy",
+    "Entity.SetLayer",           "Entity.Setcolor",           "Entity.SetLineweight",
+    "Entity.Update",             "Entity.ScaleEntity",        "Entity.GetBoundingBox",
+    "LwPolyline.Coordinates",    "LwPolyline.Elevation",      "LwPolyline.Normal",
+    "LwPolyline.Area",           "Document.Utility",          "Utility.TranslateCoordinates",
+    "BlockReference.InsertionPoint", "BlockReference.HasAttributes", "BlockReference.GetAttributes",
+    "Attribute.TagString",       "Attribute.TextString",      "Attribute.SetTextString",
+};
+
+TEST(RunFaultsTest, EachMemberFailingAlways) {
+  // What still gets done; members not listed prevent every value.
+  const std::map<std::string, std::string> still_written = {
+      {"Document.ActiveUCS", "abc"},     {"Document.SetActiveUCS", "abc"},
+      {"Document.UserCoordinateSystems", "abc"}, {"UcsCollection.Add", "abc"},
+      {"Document.Application", "abc"},   {"Application.ZoomExtents", "abc"},
+      {"Application.ZoomWindow", "abc"}, {"SelectionSets.Item", "abc"},
+      {"SelectionSet.Delete", "abc"},    {"Entity.Handle", "c"},
+      {"Entity.Copy", "abc"},            {"Entity.SetLayer", "abc"},
+      {"Entity.Setcolor", "abc"},        {"Entity.SetLineweight", "abc"},
+      {"Entity.Update", "abc"},          {"Entity.ScaleEntity", "abc"},
+      {"Entity.GetBoundingBox", "abc"},  {"BlockReference.InsertionPoint", "abc"},
+  };
+  for (const char* member : kRunMembers) {
+    SCOPED_TRACE(member);
+    FaultMap f;
+    f.map.Fail(member);
+    f.map.Run();
+    std::set<EntityId> expected;
+    auto found = still_written.find(member);
+    std::string letters = found == still_written.end() ? "" : found->second;
+    if (letters.find('a') != std::string::npos) expected.insert(f.a);
+    if (letters.find('b') != std::string::npos) expected.insert(f.b);
+    if (letters.find('c') != std::string::npos) expected.insert(f.c);
+    EXPECT_EQ(f.Check(), expected);
+  }
+}
+
+TEST(RunFaultsTest, EachMemberFailingOnce) {
+  for (const char* member : kRunMembers) {
+    for (int skip : {0, 1, 3}) {
+      SCOPED_TRACE(std::string(member) + " after " + std::to_string(skip) + " calls");
+      FaultMap f;
+      f.map.Fail(member, skip, 1);
+      f.map.Run();
+      f.Check();
+    }
+  }
+}
+
+TEST(RunFaultsTest, MarkersNeedOnlyTheCopy) {
+  FaultMap marked;
+  marked.map.Run();
+  EXPECT_EQ(marked.map.MarkerSources().size(), 1u);
+
+  FaultMap uncopied;
+  uncopied.map.Fail("Entity.Copy");
+  uncopied.map.Run();
+  EXPECT_TRUE(uncopied.map.drawing().Changes().added_entities.empty());
+
+  FaultMap uncoloured;
+  uncoloured.map.Fail("Entity.Setcolor");
+  uncoloured.map.Run();
+  const auto added = uncoloured.map.drawing().Changes().added_entities;
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(uncoloured.map.drawing().LayerName(uncoloured.map.drawing().LayerOf(added[0].entity)), "0");
+  EXPECT_EQ(uncoloured.map.drawing().Lineweight(added[0].entity), 200);
+}
+
+TEST(RunFaultsTest, FailedRestoreOfTheUcsStillCleansUp) {
+  FaultMap f;
+  f.map.Fail("Document.SetActiveUCS", 1, 1);  // the restore at the end
+  f.map.Run();
+  EXPECT_FALSE(f.map.HasSelectionSet("OutLines"));
+  EXPECT_FALSE(f.map.HasSelectionSet("Labels"));
+  EXPECT_EQ(f.Check().size(), 3u);
+}
+
+}  // namespace
+}  // namespace zav::testing
