@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dxf/atomic_file.h"
 #include "dxf/dxf_error.h"
@@ -14,18 +16,33 @@
 namespace zav::dxf {
 namespace {
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+LargeArray<char> ReadWholeFile(const std::filesystem::path& path) {
   auto fail = [&path](const char* what) {
     throw DxfError(path.string(), 0, std::string(what) + " (" + std::strerror(errno) + ")");
   };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) fail("cannot open the file");
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) fail("cannot read the file");
-  long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) fail("cannot read the file");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) fail("cannot open the file");
+  struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) fail("cannot read the file");
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
     fail("cannot read the file");
+  }
+  LargeArray<char> bytes;
+  bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("cannot read the file");
+    if (got == 0) break;  // the file shrank while it was read
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
   return bytes;
 }
 
@@ -41,11 +58,12 @@ bool HoldsHandles(const std::string& section) {
 }  // namespace
 
 Document Document::Read(const std::filesystem::path& path) {
-  return Parse(ReadWholeFile(path), path.string());
+  TagList tags = ReadTags(TagList(ReadWholeFile(path)), path.string());
+  return Document(std::move(tags), path.string());
 }
 
-Document Document::Parse(std::string bytes, std::string file_name) {
-  TagList tags = ReadTags(std::move(bytes), file_name);
+Document Document::Parse(std::string_view bytes, std::string file_name) {
+  TagList tags = ReadTags(TagList(bytes), file_name);
   return Document(std::move(tags), std::move(file_name));
 }
 

@@ -26,7 +26,7 @@ class Document {
   // Throws DxfError for a file that cannot be read or is not a sound ASCII DXF drawing
   // (see tag_reader.h and structure.h; duplicate and malformed handles too).
   static Document Read(const std::filesystem::path& path);
-  static Document Parse(std::string bytes, std::string file_name);
+  static Document Parse(std::string_view bytes, std::string file_name);
 
   const std::string& FileName() const { return file_name_; }
   const TagList& Tags() const { return tags_; }

@@ -1,6 +1,7 @@
 # The lossless DXF document: tags, grouped tags, structure, text encodings, atomic output.
 add_library(zav_dxf
   atomic_file.cpp
+  large_array.cpp
   code_pages.cpp
   document.cpp
   entity_views.cpp

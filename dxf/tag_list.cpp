@@ -1,11 +1,18 @@
 #include "dxf/tag_list.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace zav::dxf {
 
-TagList::TagList(std::string source) : source_(std::move(source)) {
+TagList::TagList(LargeArray<char> source) : source_(std::move(source)) {
+  tail_offset_ = static_cast<uint32_t>(source_.size());
+}
+
+TagList::TagList(std::string_view source) {
+  source_.resize(source.size());
+  if (!source.empty()) std::memcpy(source_.data(), source.data(), source.size());
   tail_offset_ = static_cast<uint32_t>(source_.size());
 }
 
@@ -28,9 +35,9 @@ std::size_t TagList::SourceLine(TagIndex index) const {
   return index < source_tags_ ? 2 * std::size_t{index} + 1 : 0;
 }
 
-std::string_view TagList::Head() const { return std::string_view(source_).substr(0, head_size_); }
+std::string_view TagList::Head() const { return Source().substr(0, head_size_); }
 
-std::string_view TagList::Tail() const { return std::string_view(source_).substr(tail_offset_); }
+std::string_view TagList::Tail() const { return Source().substr(tail_offset_); }
 
 void TagList::AddSourceTag(uint32_t offset, uint8_t value_offset, uint32_t value_size,
                            uint8_t line_end_size, int16_t code) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/large_array.h"
+
 namespace zav::dxf {
 
 using TagIndex = uint32_t;
@@ -23,7 +25,8 @@ struct LineStyle {
 class TagList {
  public:
   // Takes the file's bytes; the reader then records the tags found in them.
-  explicit TagList(std::string source = {});
+  explicit TagList(LargeArray<char> source = {});
+  explicit TagList(std::string_view source);
 
   std::size_t size() const { return tags_.size(); }
   int Code(TagIndex tag) const { return tags_[tag].code; }
@@ -43,10 +46,11 @@ class TagList {
   // code line and is followed by a line ending of `line_end_size` bytes.
   void AddSourceTag(uint32_t offset, uint8_t value_offset, uint32_t value_size,
                     uint8_t line_end_size, int16_t code);
+  void Reserve(std::size_t tags) { tags_.reserve(tags); }
   void SetHeadSize(uint32_t size) { head_size_ = size; }
   void SetTailOffset(uint32_t offset) { tail_offset_ = offset; }
   void SetStyle(const LineStyle& style) { style_ = style; }
-  std::string_view Source() const { return source_; }
+  std::string_view Source() const { return {source_.data(), source_.size()}; }
 
   // Editing. A replaced value keeps the tag's code line and line ending.
   void ReplaceValue(TagIndex tag, std::string_view value);
@@ -67,9 +71,9 @@ class TagList {
   TagIndex AppendFormatted(int16_t code, std::string_view code_line, std::string_view value,
                            std::string_view line_end);
 
-  std::string source_;
+  LargeArray<char> source_;
   std::string edits_;  // bytes of changed and added tags
-  std::vector<Tag> tags_;
+  LargeArray<Tag> tags_;
   std::size_t source_tags_ = 0;
   uint32_t head_size_ = 0;
   uint32_t tail_offset_ = 0;

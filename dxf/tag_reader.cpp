@@ -12,6 +12,16 @@ namespace {
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kShownValueLength = 40;
+constexpr std::size_t kSampleSize = 1 << 16;
+
+// About as many tags as the file holds, judged by the lines of its beginning, so that the tag
+// list is allocated once instead of growing (and copying) a few dozen times on large files.
+std::size_t EstimatedTagCount(std::string_view source) {
+  std::string_view sample = source.substr(0, kSampleSize);
+  std::size_t lines = 0;
+  for (char c : sample) lines += c == '\n';
+  return (lines / 2 + 1) * (source.size() / (sample.size() + 1) + 1) * 9 / 8 + 16;
+}
 
 std::string Shown(std::string_view text) {
   std::string shown(text.substr(0, kShownValueLength));
@@ -57,8 +67,8 @@ bool IsEndOfFile(int code, std::string_view value) {
 
 class Reader {
  public:
-  Reader(std::string bytes, const std::string& file_name)
-      : tags_(std::move(bytes)), file_name_(file_name) {}
+  Reader(TagList untokenised, const std::string& file_name)
+      : tags_(std::move(untokenised)), file_name_(file_name) {}
 
   TagList Read() {
     std::string_view source = tags_.Source();
@@ -74,6 +84,7 @@ class Reader {
       tags_.SetHeadSize(static_cast<uint32_t>(kByteOrderMark.size()));
     }
     if (p == end) Fail(1, "expected a group code, found an empty file");
+    tags_.Reserve(EstimatedTagCount(source));
     LineStyle style;
     bool padding_known = false;
     while (p < end) {
@@ -133,8 +144,8 @@ class Reader {
 
 }  // namespace
 
-TagList ReadTags(std::string bytes, const std::string& file_name) {
-  return Reader(std::move(bytes), file_name).Read();
+TagList ReadTags(TagList untokenised, const std::string& file_name) {
+  return Reader(std::move(untokenised), file_name).Read();
 }
 
 }  // namespace zav::dxf

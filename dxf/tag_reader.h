@@ -9,9 +9,9 @@
 
 namespace zav::dxf {
 
-// Throws DxfError naming `file_name` and the line: a group code that is not a number in 0..1071,
+// `untokenised` holds the file's bytes and no tags yet. Throws DxfError naming `file_name` and the line: a group code that is not a number in 0..1071,
 // a value that does not fit its group code, a group code without its value line, binary DXF.
 // A file without an end-of-file tag is read up to its end (the structure decides about it).
-TagList ReadTags(std::string bytes, const std::string& file_name);
+TagList ReadTags(TagList untokenised, const std::string& file_name);
 
 }  // namespace zav::dxf
