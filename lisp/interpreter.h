@@ -40,7 +40,6 @@ class Interpreter {
   Value FunctionNamed(std::string_view name);
 
   const Limits& GetLimits() const { return limits_; }
-  void SetLimits(const Limits& limits) { limits_ = limits; }
   SymbolTable& Symbols() { return symbols_; }
   Value True() const { return Value(t_); }
 

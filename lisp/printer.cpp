@@ -9,6 +9,20 @@
 namespace zav::lisp {
 namespace {
 
+// A real as prin1 writes it: six significant digits, always with a decimal point or an
+// exponent, so that it reads back as a real ("1.0", "0.333333", "1.0e+20").
+std::string RealText(double value) {
+  if (std::isnan(value)) return "1.#QNAN";
+  if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  std::string text(buffer, result.ptr);
+  auto exponent = text.find('e');
+  std::string mantissa = text.substr(0, exponent);
+  if (mantissa.find('.') == std::string::npos) mantissa += ".0";
+  return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
+}
+
 void PrintString(std::string_view text, std::string& out) {
   out += '"';
   for (char c : text) {
@@ -82,18 +96,6 @@ void PrintAt(const Value& value, int depth_left, const Budget& budget, std::stri
 }
 
 }  // namespace
-
-std::string RealText(double value) {
-  if (std::isnan(value)) return "1.#QNAN";
-  if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  std::string text(buffer, result.ptr);
-  auto exponent = text.find('e');
-  std::string mantissa = text.substr(0, exponent);
-  if (mantissa.find('.') == std::string::npos) mantissa += ".0";
-  return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
-}
 
 std::string Print(const Value& value, int max_depth) {
   std::string out;

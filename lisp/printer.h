@@ -14,8 +14,4 @@ std::string Print(const Value& value, int max_depth = 10000);
 // An abbreviated print for messages: never throws, at most about a line long.
 std::string PrintShort(const Value& value);
 
-// A real as prin1 writes it: six significant digits, always with a decimal point or an
-// exponent, so that it reads back as a real ("1.0", "0.333333", "1.0e+20").
-std::string RealText(double value);
-
 }  // namespace zav::lisp
