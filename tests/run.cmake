@@ -4,3 +4,9 @@ if(TARGET zav_embedded)
     SOURCES run_selection_queries_test.cpp run_loop_test.cpp run_end_to_end_test.cpp run_faults_test.cpp
     LIBS zav_run zav_embedded)
 endif()
+
+if(TARGET zav_embedded_visual_lisp)
+  zav_add_tests(run_segmented_tests
+    SOURCES run_segmented_test.cpp
+    LIBS zav_run zav_embedded_visual_lisp)
+endif()
