@@ -34,6 +34,7 @@ class FakeHost : public host::HostApplication {
   std::string caption = "Zeichnungseditor - [Flur7.dxf]";
   std::shared_ptr<host::HostDocument> document = std::make_shared<FakeDocument>();  // none: ActiveDocument fails
   bool caption_fails = false;
+  bool events_fail = false;
   std::vector<host::ApplicationEvents*> sinks;
 
   // Whether the quit goes on.
@@ -58,6 +59,7 @@ class FakeHost : public host::HostApplication {
   void ZoomExtents() override {}
   void ZoomWindow(const host::Point3&, const host::Point3&) override {}
   host::EventConnection ConnectEvents(host::ApplicationEvents& sink) override {
+    if (events_fail) throw HostError(static_cast<int32_t>(0x80040202), "no connection point");
     sinks.push_back(&sink);
     return std::shared_ptr<void>(new int(0), [this, s = &sink](void* token) {
       delete static_cast<int*>(token);

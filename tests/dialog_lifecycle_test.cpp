@@ -189,6 +189,15 @@ TEST_F(DialogTest, HostWithoutActiveDocumentOpensNothingAndReportsTheFailedRead)
   EXPECT_EQ(CurrentApplication, nullptr);
 }
 
+TEST_F(DialogTest, FailureWhileLoadingIsTheCommandsResult) {
+  host->events_fail = true;
+  EXPECT_EQ(Command("|START_DLG|"), 0x0202);
+  EXPECT_EQ(toolkit.LastWindow(), nullptr);
+  host->events_fail = false;
+  EXPECT_EQ(Command("|SHOW|"), 0) << "the held dialog loads itself when it is shown";
+  EXPECT_TRUE(Window().IsVisible());
+}
+
 TEST_F(DialogTest, StoredPositionsOffTheScreenArePutAtZero) {
   toolkit.SetScreenSize(28800, 16200);
   struct Case {
