@@ -124,6 +124,7 @@ void Document::IndexHandles() {
   uint64_t seed = 1;
   if (handle_seed_) seed = ParseHandle(tags_.Value(*handle_seed_)).value_or(1);
   next_handle_ = std::max<uint64_t>(seed, handles_.empty() ? 1 : handles_.back().first + 1);
+  next_handle_as_read_ = next_handle_;
 }
 
 std::optional<uint64_t> Document::HandleOf(GroupIndex group) const {
@@ -139,9 +140,22 @@ std::optional<GroupIndex> Document::FindByHandle(uint64_t handle) const {
 }
 
 uint64_t Document::NewHandle() {
-  uint64_t handle = next_handle_++;
-  if (handle_seed_) SetValue(*handle_seed_, HandleText(next_handle_));
+  uint64_t handle = next_handle_;
+  AdvanceHandleSeed(handle + 1);
   return handle;
+}
+
+void Document::AdvanceHandleSeed(uint64_t next) {
+  if (next <= next_handle_) return;
+  next_handle_ = next;
+  if (handle_seed_) SetValue(*handle_seed_, HandleText(next_handle_));
+}
+
+void Document::RevertEdits() {
+  tags_.RevertEdits();
+  inserted_before_.clear();
+  replaced_.clear();
+  next_handle_ = next_handle_as_read_;
 }
 
 void Document::SetValue(TagIndex tag, std::string_view bytes) { tags_.ReplaceValue(tag, bytes); }

@@ -52,6 +52,9 @@ class Document {
   uint64_t NextHandle() const { return next_handle_; }
   // Gives out NextHandle() and advances it, $HANDSEED along with it.
   uint64_t NewHandle();
+  // Moves NextHandle(), and $HANDSEED with it, to `next` when that is more (handles given out
+  // elsewhere, by the drawing editor).
+  void AdvanceHandleSeed(uint64_t next);
 
   // Editing. A value is given in the file's bytes (SetValue) or as UTF-8 text (SetText).
   void SetValue(TagIndex tag, std::string_view bytes);
@@ -61,6 +64,8 @@ class Document {
   void InsertBefore(GroupIndex position, const std::vector<GroupDraft>& groups);
   // The group written instead of group `group`.
   void ReplaceGroup(GroupIndex group, const GroupDraft& draft);
+  // Back to the drawing as read.
+  void RevertEdits();
 
   // Writing: the output as consecutive pieces of bytes.
   void Write(const std::function<void(std::string_view)>& sink) const;
@@ -84,6 +89,7 @@ class Document {
   TextEncoding encoding_ = TextEncoding::Utf8();
   std::vector<std::pair<uint64_t, GroupIndex>> handles_;  // sorted by handle
   uint64_t next_handle_ = 1;
+  uint64_t next_handle_as_read_ = 1;
   std::optional<TagIndex> handle_seed_;
   std::map<GroupIndex, std::vector<Group>> inserted_before_;
   std::map<GroupIndex, Group> replaced_;

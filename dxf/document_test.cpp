@@ -229,6 +229,20 @@ TEST(DocumentEditTest, ReplacedGroupIsWrittenInstead) {
   EXPECT_EQ(document.Bytes(), Replaced(input, " 30\n0.0\n  0\nATTRIB", " 30\n0.0\n 41\n2.0\n  0\nATTRIB"));
 }
 
+TEST(DocumentEditTest, RevertGivesBackTheDrawingAsRead) {
+  const std::string input = SmallDrawing("AC1032");
+  Document document = Document::Parse(input, "revert.dxf");
+  document.SetText(TagOf(document, "ATTRIB", 1), "first");
+  document.SetText(TagOf(document, "ATTRIB", 1), "second");
+  document.AdvanceHandleSeed(0x40);
+  document.InsertBefore(GroupOf(document, "LINE"), {GroupDraft("POINT")});
+  document.ReplaceGroup(GroupOf(document, "LINE"), GroupDraft("CIRCLE"));
+  ASSERT_NE(document.Bytes(), input);
+  document.RevertEdits();
+  EXPECT_EQ(document.Bytes(), input);
+  EXPECT_EQ(document.NextHandle(), 0x30u);
+}
+
 TEST(DocumentEditTest, NextHandleIsBeyondEveryHandleInUse) {
   std::string input = SmallDrawing("AC1032");
   Document stale = Document::Parse(Replaced(input, "  5\n30\n", "  5\n1B\n"), "stale.dxf");

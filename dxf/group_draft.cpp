@@ -28,6 +28,10 @@ GroupDraft GroupDraft::CopyOf(const GroupView& group) {
   return draft;
 }
 
+void GroupDraft::Insert(std::size_t position, int16_t code, std::string_view value) {
+  tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(position), {code, std::string(value)});
+}
+
 std::vector<std::size_t> GroupDraft::DataTagPositions() const {
   std::vector<std::size_t> positions;
   bool in_brackets = false;

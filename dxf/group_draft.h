@@ -26,6 +26,7 @@ class GroupDraft {
   const std::vector<DraftTag>& Tags() const { return tags_; }
   std::string_view Type() const { return tags_.front().value; }
   void Add(int16_t code, std::string_view value) { tags_.push_back({code, std::string(value)}); }
+  void Insert(std::size_t position, int16_t code, std::string_view value);
 
   // The first data tag of the code (outside application data, before extension data); none
   // when there is none.

@@ -54,6 +54,15 @@ void TagList::ReplaceValue(TagIndex index, std::string_view value) {
   TagIndex added = AppendFormatted(old.code, code_line, value, line_end);
   tags_[index] = tags_[added];
   tags_.pop_back();
+  if (index < source_tags_ && !(old.bits & kReplaced)) originals_.emplace_back(index, old);
+  if (index < source_tags_) tags_[index].bits |= kReplaced;
+}
+
+void TagList::RevertEdits() {
+  for (const auto& [index, original] : originals_) tags_[index] = original;
+  originals_.clear();
+  tags_.resize(source_tags_);
+  edits_.clear();
 }
 
 TagIndex TagList::Append(int16_t code, std::string_view value) {

@@ -55,6 +55,8 @@ class TagList {
   // Editing. A replaced value keeps the tag's code line and line ending.
   void ReplaceValue(TagIndex tag, std::string_view value);
   TagIndex Append(int16_t code, std::string_view value);
+  // Back to the tags as read: changed values return, added tags go.
+  void RevertEdits();
 
  private:
   struct Tag {
@@ -66,6 +68,7 @@ class TagList {
   };
   static constexpr uint8_t kLineEndMask = 0x03;
   static constexpr uint8_t kInEdits = 0x04;
+  static constexpr uint8_t kReplaced = 0x08;  // a tag read from the file whose value was changed
 
   const char* Buffer(const Tag& tag) const;
   TagIndex AppendFormatted(int16_t code, std::string_view code_line, std::string_view value,
@@ -74,6 +77,7 @@ class TagList {
   LargeArray<char> source_;
   std::string edits_;  // bytes of changed and added tags
   LargeArray<Tag> tags_;
+  std::vector<std::pair<TagIndex, Tag>> originals_;  // of the replaced tags read from the file
   std::size_t source_tags_ = 0;
   uint32_t head_size_ = 0;
   uint32_t tail_offset_ = 0;
