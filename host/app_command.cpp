@@ -34,16 +34,18 @@ void Application::Carry(const std::shared_ptr<host::HostApplication>& applicatio
   std::string rest = command.size() > 1 ? command.substr(1) : "";
   std::string word = ToUpper(GetToken(rest, 0, delimiter));
 
-  if (word == "START_DLG" && !dialog_) {
-    dialog_ = std::make_unique<F_MAIN>(toolkit_, store_, run_);
-    dialog_->Show();
+  if (word == "START_DLG") {
+    // A dialog already held is left as it is: hidden, shown or unloaded.
+    if (!dialog_) {
+      dialog_ = std::make_unique<F_MAIN>(toolkit_, store_, run_);
+      dialog_->Show();
+    }
   } else if (word == "UNLOAD_DLL") {
     if (!dialog_) throw HostError(kNoDialogHeld, "no dialog to unload");
     dialog_->Unload();
     dialog_.reset();
   } else if (dialog_) {
-    // Every other word, and "START_DLG" for a dialog already held (hidden by its close button,
-    // say), brings the dialog back in front of every window.
+    // Every other word brings the held dialog back in front of every window.
     dialog_->FormVisible(true, true);
   }
 }

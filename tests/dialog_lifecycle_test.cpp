@@ -95,11 +95,13 @@ TEST_F(DialogTest, CloseButtonHidesSavesAndLetsTheHostGo) {
   EXPECT_NE(app->DialogReference(), nullptr);
 }
 
-TEST_F(DialogTest, StartDlgAfterTheCloseButtonShowsTheSameDialogListeningAgain) {
+TEST_F(DialogTest, AnotherWordAfterTheCloseButtonShowsTheSameDialogListeningAgain) {
   Command("|START_DLG|");
   Window().Type("TXT_BlName", "FLSTNR");
   Window().CloseFromTitleBar();
   EXPECT_EQ(Command("|START_DLG|"), 0);
+  EXPECT_FALSE(Window().IsVisible()) << "a held dialog is left alone by START_DLG";
+  EXPECT_EQ(Command("|SHOW|"), 0);
   EXPECT_EQ(WindowsCreated(), 1) << "shown again without loading again";
   EXPECT_TRUE(Window().IsVisible());
   EXPECT_EQ(Window().Text("TXT_BlName"), "FLSTNR");
@@ -146,11 +148,13 @@ TEST_F(DialogTest, CancelEscapeAndQuitUnloadAfterSavingAndADialogStaysHeld) {
   EXPECT_TRUE(toolkit.Failures().empty());
 }
 
-TEST_F(DialogTest, StartDlgAfterCancelLoadsTheDialogAgainWithItsStoredValues) {
+TEST_F(DialogTest, AnotherWordAfterCancelLoadsTheDialogAgainWithItsStoredValues) {
   Command("|START_DLG|");
   Window().Type("TXT_PolygonLayer", "FLST");
   Window().Click("CMD_Cancel");
   EXPECT_EQ(Command("|START_DLG|"), 0);
+  EXPECT_EQ(WindowsCreated(), 1) << "a held dialog is left alone by START_DLG";
+  EXPECT_EQ(Command("|SHOW|"), 0);
   EXPECT_EQ(WindowsCreated(), 2);
   EXPECT_TRUE(Window().IsVisible());
   EXPECT_EQ(Window().Text("TXT_PolygonLayer"), "FLST");
