@@ -1,0 +1,12 @@
+// The parzello command line: the subcommands `run` (the area-to-attribute job on a DXF file)
+// and `info` (what a drawing holds, to fill in run's options), their --help, and the exit codes.
+// Every failure ends here as a message on stderr and an exit code; nothing escapes.
+#pragma once
+
+#include "cli/console.h"
+
+namespace zav::cli {
+
+int Main(int argc, const char* const* argv, const Console& console);
+
+}  // namespace zav::cli
