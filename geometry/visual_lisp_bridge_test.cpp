@@ -37,7 +37,8 @@ TEST_F(VisualLispBridgeTest, ProgIdFollowsTheFirstTwoCharactersOfTheVersion) {
   const Case cases[] = {
       {"16.2s (LMS Tech)", "VL.Application.16"}, {"16", "VL.Application.16"},
       {"17.0s (LMS Tech)", "VL.Application.1"},  {"15.0", "VL.Application.1"},
-      {"160", "VL.Application.16"},              {"R16", nullptr},
+      {"160", "VL.Application.16"},              {"9.0", "VL.Application.1"},
+      {"R16", nullptr},
       {"", nullptr},
   };
   for (const Case& c : cases) {

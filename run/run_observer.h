@@ -1,6 +1,7 @@
 // What a run tells an onlooker (the command line tool's progress and summary) while it works.
 // Every notice is optional; a run without an observer does the same work and makes no extra
-// host calls. Handles are the drawing's entity handles.
+// host calls. Handles are the drawing's entity handles. Notices are called in the middle of the
+// run's work and must not throw.
 #pragma once
 
 #include <cstdint>
