@@ -73,9 +73,9 @@ class Run {
                                             parameters_.SplineSegDist);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is
     // written for it, rather than a wrong value or a value into another outline's labels.
-    SkipAndContinue doubt;
-    SkipAndContinue& deduction_sets = uses_deductions_ ? doubt : mode_;
-    doubt.Step([&] { Held(labels_).Clear(); });
+    SkipAndContinue labels_doubt, deductions_doubt;
+    SkipAndContinue& deduction_sets = uses_deductions_ ? deductions_doubt : mode_;
+    labels_doubt.Step([&] { Held(labels_).Clear(); });
     deduction_sets.Step([&] { Held(window_).Clear(); });
     deduction_sets.Step([&] { Held(crossing_).Clear(); });
     if (polygon.size() / 3 <= 2) return false;
@@ -84,11 +84,13 @@ class Run {
       host::BoundingBox box = outline->GetBoundingBox();
       if (application_) application_->ZoomWindow(box.min, box.max);
     });
-    int32_t label_count = doubt.Value([&] {
+    int32_t label_count = labels_doubt.Value([&] {
       return SelectBlocksInPolygon(Held(labels_), parameters_.BlName, polygon);
     }).value_or(0);
-    double deductions = uses_deductions_ ? Deductions(*outline, polygon, doubt) : 0.0;
-    if (!doubt.Failed() && label_count > 0) WriteLabels(*outline, label_count, deductions);
+    double deductions = uses_deductions_ ? Deductions(*outline, polygon, deductions_doubt) : 0.0;
+    if (!labels_doubt.Failed() && !deductions_doubt.Failed() && label_count > 0) {
+      WriteLabels(*outline, label_count, deductions);
+    }
     return true;
   }
 
