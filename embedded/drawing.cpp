@@ -74,6 +74,11 @@ Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1
 
 IndexBox ToIndexBox(const Box3& box) { return {box.min[0], box.min[1], box.max[0], box.max[1]}; }
 
+bool IsWorldNormal(const Point3& normal) { return normal == Point3{0, 0, 1}; }
+
+// A shape given in an OCS, carried to the world (nothing to do for the world's own normal).
+Shape3 ToWorld(Shape3 shape, const Point3& normal, const OcsAxes& axes);
+
 Affine3 AxesMap(const OcsAxes& axes) {
   Affine3 map;
   for (int r = 0; r < 3; ++r) {
@@ -82,6 +87,13 @@ Affine3 AxesMap(const OcsAxes& axes) {
     map.linear[r * 3 + 2] = axes.z[r];
   }
   return map;
+}
+
+Shape3 ToWorld(Shape3 shape, const Point3& normal, const OcsAxes& axes) {
+  if (IsWorldNormal(normal)) return shape;
+  Shape3 out;
+  out.Append(shape, AxesMap(axes));
+  return out;
 }
 
 // Box around a shape in its own coordinates (arcs by their full ellipse).
@@ -269,6 +281,7 @@ struct Drawing::Impl {
   mutable std::unique_ptr<SpatialIndex> index;
   mutable std::vector<IndexBox> indexed_box;
   mutable std::vector<char> indexed;
+  mutable std::optional<std::optional<Box3>> model_extents;  // outer: whether known
 
   const Record& At(EntityId id) const {
     if (id >= records.size()) throw Error("no entity " + std::to_string(id));
@@ -289,6 +302,7 @@ struct Drawing::Impl {
   void BlockChanged() {
     block_shapes.clear();
     index.reset();
+    model_extents.reset();
   }
 
   template <class F>
@@ -422,9 +436,7 @@ struct Drawing::Impl {
       case EntityKind::kPolyline2d: {
         const auto& d = polylines[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        Shape3 out;
-        out.Append(PolylineShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
-        return out;
+        return ToWorld(PolylineShape(d, WorldToOcs(axes, origin)), d.normal, axes);
       }
       case EntityKind::kLine: {
         const auto& d = lines[r.data];
@@ -435,16 +447,12 @@ struct Drawing::Impl {
       case EntityKind::kCircle: {
         const auto& d = circles[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        Shape3 out;
-        out.Append(CircleShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
-        return out;
+        return ToWorld(CircleShape(d, WorldToOcs(axes, origin)), d.normal, axes);
       }
       case EntityKind::kArc: {
         const auto& d = arcs[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        Shape3 out;
-        out.Append(ArcShape(d, WorldToOcs(axes, origin)), AxesMap(axes));
-        return out;
+        return ToWorld(ArcShape(d, WorldToOcs(axes, origin)), d.normal, axes);
       }
       case EntityKind::kText: return TextShape(texts[r.data].text, texts[r.data].placement, origin);
       case EntityKind::kAttribute:
@@ -464,7 +472,7 @@ struct Drawing::Impl {
     }
     for (EntityId attribute : d.attributes) {
       const Shape3 box = ShapeOf(attribute, origin, depth + 1);
-      out.Append(box, Affine3{});
+      out.segments.insert(out.segments.end(), box.segments.begin(), box.segments.end());
     }
     if (out.Empty()) {  // a reference shows at least where it is inserted
       const OcsAxes axes = ArbitraryAxes(d.normal);
@@ -475,9 +483,7 @@ struct Drawing::Impl {
 
   static Shape3 TextShape(const std::string& text, const TextPlacement& placement, const Point3& origin) {
     const OcsAxes axes = ArbitraryAxes(placement.normal);
-    Shape3 out;
-    out.Append(TextBoxShape(text, placement, WorldToOcs(axes, origin)), AxesMap(axes));
-    return out;
+    return ToWorld(TextBoxShape(text, placement, WorldToOcs(axes, origin)), placement.normal, axes);
   }
 
   // Block coordinates -> world less origin: insertion in the normal's OCS, rotation, scales.
@@ -518,6 +524,10 @@ struct Drawing::Impl {
   }
 
   std::optional<Box3> Extents(EntityId id) const {
+    const Record& r = At(id);
+    if (r.kind == EntityKind::kLwPolyline || r.kind == EntityKind::kPolyline2d) {
+      if (IsWorldNormal(polylines[r.data].normal)) return PolylineExtents(polylines[r.data]);
+    }
     const Point3 origin = AnchorWorld(id);
     return ExtentsOf(Project(ShapeOf(id, origin)), origin);
   }
@@ -539,31 +549,52 @@ struct Drawing::Impl {
     return box;
   }
 
+  IndexEntry EntryOf(EntityId id) const {
+    const Record& r = records[id];
+    const BlockId block = r.kind == EntityKind::kBlockReference ? references[r.data].block : 0;
+    return {id, r.layer, block, r.kind};
+  }
+
+  // Builds the index from the entities' extents, which give the drawing's extents on the way.
   void EnsureIndex() const {
     if (index) return;
     index = std::make_unique<SpatialIndex>();
     indexed_box.assign(records.size(), IndexBox{});
     indexed.assign(records.size(), 0);
-    std::vector<std::pair<IndexBox, EntityId>> items;
+    std::vector<std::pair<IndexBox, IndexEntry>> items;
     items.reserve(records.size());
+    std::optional<Box3> all;
     for (EntityId e = order[0].head; e != kNone; e = next[e]) {
-      if (auto box = IndexExtents(e)) {
+      if (auto box = Extents(e)) {
+        Unite(all, box);
         indexed_box[e] = ToIndexBox(*box);
         indexed[e] = 1;
-        items.emplace_back(indexed_box[e], e);
+        items.emplace_back(indexed_box[e], EntryOf(e));
       }
     }
     index->BulkLoad(std::move(items));
+    model_extents = all;
+  }
+
+  std::optional<Box3> ModelExtents() const {
+    if (!index) EnsureIndex();
+    if (!model_extents) {
+      std::optional<Box3> all;
+      for (EntityId e = order[0].head; e != kNone; e = next[e]) Unite(all, Extents(e));
+      model_extents = all;
+    }
+    return *model_extents;
   }
 
   void IndexNew(EntityId id) {
+    if (records[id].space == Space::kModel) model_extents.reset();
     if (!index || records[id].space != Space::kModel) return;
     indexed_box.resize(records.size());
     indexed.resize(records.size(), 0);
     if (auto box = IndexExtents(id)) {
       indexed_box[id] = ToIndexBox(*box);
       indexed[id] = 1;
-      index->Insert(indexed_box[id], id);
+      index->Insert(indexed_box[id], EntryOf(id));
     }
   }
 
@@ -571,6 +602,7 @@ struct Drawing::Impl {
   // entity keeps its larger box (the exact tests decide), so that shrinking and restoring
   // cost no index updates.
   void Reindex(EntityId id) {
+    model_extents.reset();
     if (!index) return;
     const Record& r = records[id];
     if (r.space == Space::kReference) {
@@ -582,10 +614,18 @@ struct Drawing::Impl {
     if (!box) return;
     const IndexBox wanted = ToIndexBox(*box);
     if (indexed[id] && indexed_box[id].Contains(wanted)) return;
-    if (indexed[id]) index->Remove(indexed_box[id], id);
+    if (indexed[id]) index->Remove(indexed_box[id], EntryOf(id));
     indexed_box[id] = wanted;
     indexed[id] = 1;
-    index->Insert(wanted, id);
+    index->Insert(wanted, EntryOf(id));
+  }
+
+  // The index keeps each entity's layer: a new layer means a new entry.
+  void ChangeLayer(EntityId id, LayerId layer) {
+    const bool reenter = index && records[id].space == Space::kModel && indexed[id];
+    if (reenter) index->Remove(indexed_box[id], EntryOf(id));
+    records[id].layer = layer;
+    if (reenter) index->Insert(indexed_box[id], EntryOf(id));
   }
 
   void RememberProperties(EntityId id) {
@@ -800,11 +840,7 @@ std::vector<EntityId> Drawing::DrawingOrder(Space space) const {
 
 std::optional<Box3> Drawing::Extents(EntityId entity) const { return impl_->Extents(entity); }
 
-std::optional<Box3> Drawing::ModelExtents() const {
-  std::optional<Box3> box;
-  for (EntityId e = impl_->order[0].head; e != kNone; e = impl_->next[e]) Unite(box, impl_->Extents(e));
-  return box;
-}
+std::optional<Box3> Drawing::ModelExtents() const { return impl_->ModelExtents(); }
 
 std::optional<CurvePath> Drawing::Path(EntityId entity) const {
   const EntityKind kind = Kind(entity);
@@ -905,7 +941,7 @@ void Drawing::SetAttributeText(EntityId attribute, std::string text) {
 void Drawing::SetLayer(EntityId entity, std::string_view layer) {
   impl_->At(entity);
   impl_->RememberProperties(entity);
-  impl_->records[entity].layer = impl_->LayerFor(layer);
+  impl_->ChangeLayer(entity, impl_->LayerFor(layer));
 }
 
 void Drawing::SetColor(EntityId entity, int32_t color) {
@@ -938,11 +974,12 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
   }
   const SelectionPolygon polygon(points);
   impl_->EnsureIndex();
-  std::vector<EntityId> candidates;
+  std::vector<IndexEntry> candidates;
   impl_->index->Query(ToIndexBox(polygon.WorldBox()), candidates);
   std::vector<EntityId> selected;
-  for (EntityId e : candidates) {
-    if (!matches.Matches(*this, e)) continue;
+  for (const IndexEntry& candidate : candidates) {
+    const EntityId e = candidate.entity;
+    if (!matches.Matches(*this, e, candidate.kind, candidate.layer, candidate.block)) continue;
     const Shape2 shape = Project(impl_->ShapeOf(e, polygon.Origin()));
     const bool taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
     if (taken) selected.push_back(e);

@@ -21,6 +21,7 @@ Point3 Normalized(const Point3& v) {
 OcsAxes ArbitraryAxes(const Point3& normal) {
   constexpr double kLimit = 1.0 / 64.0;
   OcsAxes axes;
+  if (normal == Point3{0, 0, 1}) return axes;  // the common case, exactly the world axes
   axes.z = Normalized(normal);
   const Point3& n = axes.z;
   const Point3 reference = (std::abs(n[0]) < kLimit && std::abs(n[1]) < kLimit)

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/text.h"
 #include "embedded/drawing.h"
 #include "embedded/wildcard.h"
 
@@ -19,6 +20,12 @@ constexpr std::string_view kKindNames[] = {"LWPOLYLINE", "POLYLINE", "INSERT", "
 
 bool HasWildcards(std::string_view pattern) {
   return pattern.find_first_of("*?#@.[]~`,") != std::string_view::npos;
+}
+
+// A name against a pattern; a pattern without wildcard characters is compared directly.
+bool NameMatches(const std::string& pattern, std::string_view name) {
+  if (HasWildcards(pattern)) return WildcardMatch(pattern, name);
+  return pattern.size() == name.size() && ToUpper(pattern) == ToUpper(name);
 }
 
 // Narrows `passes` (one flag per name) to the names that match the pattern; a pattern without
@@ -64,7 +71,7 @@ FilterMatcher::FilterMatcher(const Drawing& drawing, const host::SelectionFilter
       type_patterns_.push_back(pattern);
       for (std::size_t kind = 0; kind < kind_passes_.size(); ++kind) {
         const auto name = kKindNames[kind];
-        if (kind_passes_[kind] && !name.empty()) kind_passes_[kind] = WildcardMatch(pattern, name);
+        if (kind_passes_[kind] && !name.empty()) kind_passes_[kind] = NameMatches(pattern, name);
       }
     } else if (code == kLayerCode) {
       Narrow(layer_passes_, drawing.LayerCount(), pattern,
@@ -80,21 +87,23 @@ FilterMatcher::FilterMatcher(const Drawing& drawing, const host::SelectionFilter
 }
 
 bool FilterMatcher::Matches(const Drawing& drawing, EntityId entity) const {
-  if (!layer_passes_.empty()) {
-    const LayerId layer = drawing.LayerOf(entity);
-    if (layer >= layer_passes_.size() || !layer_passes_[layer]) return false;
-  }
+  const EntityKind kind = drawing.Kind(entity);
+  const BlockId block = kind == EntityKind::kBlockReference ? drawing.BlockReference(entity).block : 0;
+  return Matches(drawing, entity, kind, drawing.LayerOf(entity), block);
+}
+
+bool FilterMatcher::Matches(const Drawing& drawing, EntityId entity, EntityKind kind, LayerId layer,
+                            BlockId block) const {
+  if (!layer_passes_.empty() && (layer >= layer_passes_.size() || !layer_passes_[layer])) return false;
   if (has_block_condition_) {
-    if (drawing.Kind(entity) != EntityKind::kBlockReference) return false;
-    const BlockId block = drawing.BlockReference(entity).block;
+    if (kind != EntityKind::kBlockReference) return false;
     if (block >= block_passes_.size() || !block_passes_[block]) return false;
   }
-  const EntityKind kind = drawing.Kind(entity);
   if (!kind_passes_[static_cast<std::size_t>(kind)]) return false;
   if (kind == EntityKind::kGeneric && !type_patterns_.empty()) {
     const std::string& type = drawing.Generic(entity).dxf_type;
     for (const auto& pattern : type_patterns_) {
-      if (!WildcardMatch(pattern, type)) return false;
+      if (!NameMatches(pattern, type)) return false;
     }
   }
   return true;

@@ -27,6 +27,8 @@ class FilterMatcher {
   FilterMatcher(const Drawing& drawing, const host::SelectionFilter& filter);
 
   bool Matches(const Drawing& drawing, EntityId entity) const;
+  // The same from what the spatial index keeps; the drawing is read only for generic entities.
+  bool Matches(const Drawing& drawing, EntityId entity, EntityKind kind, LayerId layer, BlockId block) const;
 
  private:
   // Per layer and per block: whether its name passes (empty: no such condition).

@@ -167,6 +167,41 @@ std::optional<Box3> ExtentsOf(const Shape2& shape, const Point3& origin) {
               {box[2] + origin[0], box[3] + origin[1], shape.zmax + origin[2]}};
 }
 
+std::optional<Box3> PolylineExtents(const PolylineData& polyline) {
+  const auto& v = polyline.vertices;
+  if (v.empty()) return std::nullopt;
+  const double x0 = v[0].x, y0 = v[0].y;  // relative to the first vertex, for precision
+  double box[4] = {0, 0, 0, 0};
+  const std::size_t segments = polyline.closed ? v.size() : v.size() - 1;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const double px = v[i].x - x0, py = v[i].y - y0;
+    box[0] = std::min(box[0], px);
+    box[1] = std::min(box[1], py);
+    box[2] = std::max(box[2], px);
+    box[3] = std::max(box[3], py);
+    const double bulge = v[i].bulge;
+    if (bulge == 0 || i >= segments) continue;
+    const std::size_t j = (i + 1) % v.size();
+    const double cx = v[j].x - x0 - px, cy = v[j].y - y0 - py;
+    if (cx == 0 && cy == 0) continue;
+    const double offset = (1 - bulge * bulge) / (4 * bulge);
+    const double mx = px + cx / 2 - cy * offset, my = py + cy / 2 + cx * offset;
+    const double radius = std::hypot(cx, cy) * (1 + bulge * bulge) / (4 * std::abs(bulge));
+    const double sweep = 4 * std::atan(std::abs(bulge));
+    const double fx = bulge > 0 ? px : px + cx, fy = bulge > 0 ? py : py + cy;
+    const double start = std::atan2(fy - my, fx - mx);
+    const double reach[4][2] = {{radius, 0}, {0, radius}, {-radius, 0}, {0, -radius}};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      if (!AngleWithin(quarter * std::numbers::pi / 2, start, sweep)) continue;
+      box[0] = std::min(box[0], mx + reach[quarter][0]);
+      box[1] = std::min(box[1], my + reach[quarter][1]);
+      box[2] = std::max(box[2], mx + reach[quarter][0]);
+      box[3] = std::max(box[3], my + reach[quarter][1]);
+    }
+  }
+  return Box3{{box[0] + x0, box[1] + y0, polyline.elevation}, {box[2] + x0, box[3] + y0, polyline.elevation}};
+}
+
 Shape3 PolylineShape(const PolylineData& polyline, const Point3& shift) {
   Shape3 shape;
   const auto& v = polyline.vertices;

@@ -60,6 +60,10 @@ Shape2 Project(const Shape3& shape);
 // Tight box of the projected shape, arcs included, moved back by the origin; none when empty.
 std::optional<Box3> ExtentsOf(const Shape2& shape, const Point3& origin);
 
+// The extents of a polyline whose normal is the world's z axis, arcs included, without
+// building its shape; none without vertices.
+std::optional<Box3> PolylineExtents(const PolylineData& polyline);
+
 // Point on an arc at angle, and whether an angle lies within an arc's sweep.
 bool AngleWithin(double angle, double start, double sweep);
 

@@ -11,7 +11,7 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BoostBox = bg::model::box<BoostPoint>;
-using Value = std::pair<BoostBox, EntityId>;
+using Value = std::pair<BoostBox, IndexEntry>;
 
 BoostBox ToBoost(const IndexBox& box) {
   return BoostBox(BoostPoint(box.x0, box.y0), BoostPoint(box.x1, box.y1));
@@ -26,7 +26,7 @@ struct SpatialIndex::Tree {
 SpatialIndex::SpatialIndex() : tree_(std::make_unique<Tree>()) {}
 SpatialIndex::~SpatialIndex() = default;
 
-void SpatialIndex::BulkLoad(std::vector<std::pair<IndexBox, EntityId>> items) {
+void SpatialIndex::BulkLoad(std::vector<std::pair<IndexBox, IndexEntry>> items) {
   std::vector<Value> values;
   values.reserve(items.size());
   for (const auto& [box, entity] : items) values.emplace_back(ToBoost(box), entity);
@@ -34,17 +34,17 @@ void SpatialIndex::BulkLoad(std::vector<std::pair<IndexBox, EntityId>> items) {
   tree_->rtree = bgi::rtree<Value, bgi::rstar<16>>(values);
 }
 
-void SpatialIndex::Insert(const IndexBox& box, EntityId entity) {
-  tree_->rtree.insert(Value(ToBoost(box), entity));
+void SpatialIndex::Insert(const IndexBox& box, const IndexEntry& entry) {
+  tree_->rtree.insert(Value(ToBoost(box), entry));
 }
 
-void SpatialIndex::Remove(const IndexBox& box, EntityId entity) {
-  tree_->rtree.remove(Value(ToBoost(box), entity));
+void SpatialIndex::Remove(const IndexBox& box, const IndexEntry& entry) {
+  tree_->rtree.remove(Value(ToBoost(box), entry));
 }
 
-void SpatialIndex::Query(const IndexBox& area, std::vector<EntityId>& candidates) const {
+void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const {
   struct Collect {
-    std::vector<EntityId>* out;
+    std::vector<IndexEntry>* out;
     Collect& operator=(const Value& value) {
       out->push_back(value.second);
       return *this;

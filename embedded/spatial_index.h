@@ -18,15 +18,25 @@ struct IndexBox {
   }
 };
 
+// What the index keeps of an entity besides its box: enough to apply a selection filter
+// without touching the entity itself.
+struct IndexEntry {
+  EntityId entity = 0;
+  LayerId layer = 0;
+  BlockId block = 0;  // block references only
+  EntityKind kind = EntityKind::kGeneric;
+  bool operator==(const IndexEntry&) const = default;
+};
+
 class SpatialIndex {
  public:
   SpatialIndex();
   ~SpatialIndex();
 
-  void BulkLoad(std::vector<std::pair<IndexBox, EntityId>> items);
-  void Insert(const IndexBox& box, EntityId entity);
-  void Remove(const IndexBox& box, EntityId entity);  // the box it was inserted with
-  void Query(const IndexBox& area, std::vector<EntityId>& candidates) const;
+  void BulkLoad(std::vector<std::pair<IndexBox, IndexEntry>> items);
+  void Insert(const IndexBox& box, const IndexEntry& entry);
+  void Remove(const IndexBox& box, const IndexEntry& entry);  // as it was inserted
+  void Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const;
   std::size_t Size() const;
 
  private:

@@ -1,0 +1,179 @@
+// Polygon selections on parcel maps of 10,000 to 1,000,000 entities (a grid of square parcels,
+// each with a building and a label at its centre, at survey coordinates). The time per query
+// should hardly grow with the map: the R-tree gives the candidates, exact tests decide.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+#include "embedded/builder.h"
+#include "embedded/editor.h"
+#include "embedded/selection_filter.h"
+
+namespace zav::embedded {
+namespace {
+
+constexpr double kEast = 32'500'000;
+constexpr double kNorth = 5'600'000;
+constexpr double kSide = 20;
+
+struct ParcelMap {
+  std::shared_ptr<Application> app;
+  std::shared_ptr<Document> document;
+  int columns = 0;
+  int parcels = 0;
+};
+
+// About `entities` entities: a third each parcels, buildings and labels (with one attribute).
+ParcelMap& MapOf(int entities) {
+  static std::map<int, ParcelMap> maps;
+  auto found = maps.find(entities);
+  if (found != maps.end()) return found->second;
+  ParcelMap map;
+  map.parcels = entities / 3;
+  map.columns = 1;
+  while (map.columns * map.columns < map.parcels) ++map.columns;
+  auto drawing = std::make_shared<Drawing>();
+  DrawingBuilder b(*drawing);
+  b.LabelBlock("LABEL", {"FLAECHE"}, 2);
+  for (int i = 0; i < map.parcels; ++i) {
+    const double x = kEast + (i % map.columns) * kSide, y = kNorth + (i / map.columns) * kSide;
+    b.Polyline("Parzellen", {{x, y}, {x + kSide, y, 0.1}, {x + kSide, y + kSide}, {x, y + kSide}});
+    b.Rectangle("Gebaeude", x + 2, y + 2, x + 8, y + 7);
+    b.Insert("Beschriftung", "LABEL", {x + kSide / 2, y + kSide / 2, 0}, {{"FLAECHE", ""}});
+  }
+  map.app = Application::Create();
+  map.document = map.app->Open(drawing);
+  // Build the index before timing, as the first query of a run does.
+  map.document->drawing().SelectByPolygon({kEast, kNorth, 0, kEast + 1, kNorth, 0, kEast, kNorth + 1, 0},
+                                          PolygonMode::kWindow, FilterMatcher());
+  return maps.emplace(entities, std::move(map)).first->second;
+}
+
+std::vector<double> ParcelPolygon(const ParcelMap& map, int parcel) {
+  const double x = kEast + (parcel % map.columns) * kSide, y = kNorth + (parcel / map.columns) * kSide;
+  return {x, y, 0, x + kSide, y, 0, x + kSide, y + kSide, 0, x, y + kSide, 0};
+}
+
+// Queries parcel after parcel, `hop` parcels apart: 1 is the order of a run (neighbours warm in
+// the caches), a large prime scatters the queries over the whole map.
+void Query(benchmark::State& state, int mode, host::SelectionFilter filter, int hop = 1) {
+  ParcelMap& map = MapOf(static_cast<int>(state.range(0)));
+  auto sets = map.document->SelectionSets();
+  const std::string name = "Bench" + std::to_string(mode);
+  std::shared_ptr<host::SelectionSet> set;
+  try {
+    set = sets->Item(name);
+  } catch (const HostError&) {
+    set = sets->Add(name);
+  }
+  int parcel = 0;
+  int64_t found = 0;
+  for (auto _ : state) {
+    parcel = (parcel + hop) % map.parcels;
+    set->Clear();
+    set->SelectByPolygon(mode, ParcelPolygon(map, parcel), filter);
+    found += set->Count();
+  }
+  state.counters["found_per_query"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
+}
+
+void BM_WindowLabels(benchmark::State& state) {
+  Query(state, host::kSelectWindowPolygon, {{0, 2}, {"INSERT", "LABEL"}});
+}
+void BM_WindowBuildings(benchmark::State& state) {
+  Query(state, host::kSelectWindowPolygon, {{8}, {"GEBAEUDE"}});
+}
+void BM_CrossingBuildings(benchmark::State& state) {
+  Query(state, host::kSelectCrossingPolygon, {{8}, {"GEBAEUDE"}});
+}
+void BM_CrossingEverything(benchmark::State& state) { Query(state, host::kSelectCrossingPolygon, {}); }
+void BM_CrossingEverythingScattered(benchmark::State& state) {
+  Query(state, host::kSelectCrossingPolygon, {}, 7919);
+}
+
+BENCHMARK(BM_WindowLabels)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowBuildings)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossingBuildings)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossingEverything)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossingEverythingScattered)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// What a run asks of the editor on a map: shrink every label, then per parcel the three
+// polygon selections and one attribute write, then restore every label.
+void BM_RunWorkload(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ParcelMap map;
+    {
+      auto drawing = std::make_shared<Drawing>();
+      DrawingBuilder b(*drawing);
+      b.LabelBlock("LABEL", {"FLAECHE"}, 2);
+      map.parcels = static_cast<int>(state.range(0));
+      map.columns = 1;
+      while (map.columns * map.columns < map.parcels) ++map.columns;
+      for (int i = 0; i < map.parcels; ++i) {
+        const double x = kEast + (i % map.columns) * kSide, y = kNorth + (i / map.columns) * kSide;
+        b.Polyline("Parzellen", {{x, y}, {x + kSide, y, 0.1}, {x + kSide, y + kSide}, {x, y + kSide}});
+        b.Rectangle("Gebaeude", x + 2, y + 2, x + 8, y + 7);
+        b.Insert("Beschriftung", "LABEL", {x + kSide / 2, y + kSide / 2, 0}, {{"FLAECHE", ""}});
+      }
+      map.app = Application::Create();
+      map.document = map.app->Open(drawing);
+    }
+    state.ResumeTiming();
+    auto sets = map.document->SelectionSets();
+    auto labels = sets->Add("Labels");
+    auto window = sets->Add("IslandLinesWindow");
+    auto crossing = sets->Add("IslandLinesCrossing");
+    auto outlines = sets->Add("OutLines");
+    map.app->ZoomExtents();
+    const host::SelectionFilter label_filter{{0, 2}, {"INSERT", "LABEL"}};
+    const host::SelectionFilter building_filter{{8}, {"GEBAEUDE"}};
+    auto scale_labels = [&](double factor) {
+      labels->Clear();
+      labels->Select(host::kSelectAll, label_filter);
+      for (int32_t i = 0, n = labels->Count(); i < n; ++i) {
+        auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels->Item(i));
+        reference->ScaleEntity(reference->InsertionPoint(), factor);
+        reference->Update();
+      }
+    };
+    scale_labels(0.001);
+    outlines->Select(host::kSelectAll, {{8}, {"Parzellen"}});
+    for (int32_t i = 0, n = outlines->Count(); i < n; ++i) {
+      auto outline = std::dynamic_pointer_cast<host::LwPolyline>(outlines->Item(i));
+      const auto xy = outline->Coordinates();
+      std::vector<double> polygon;
+      for (std::size_t k = 0; k + 1 < xy.size(); k += 2) polygon.insert(polygon.end(), {xy[k], xy[k + 1], 0});
+      const auto box = outline->GetBoundingBox();
+      map.app->ZoomWindow(box.min, box.max);
+      labels->Clear();
+      window->Clear();
+      crossing->Clear();
+      labels->SelectByPolygon(host::kSelectWindowPolygon, polygon, label_filter);
+      window->SelectByPolygon(host::kSelectWindowPolygon, polygon, building_filter);
+      crossing->SelectByPolygon(host::kSelectCrossingPolygon, polygon, building_filter);
+      double deductions = 0;
+      for (int32_t c = 0, m = crossing->Count(); c < m; ++c) {
+        deductions += std::dynamic_pointer_cast<host::LwPolyline>(crossing->Item(c))->Area();
+      }
+      for (int32_t l = 0, m = labels->Count(); l < m; ++l) {
+        auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels->Item(l));
+        for (const auto& attribute : reference->GetAttributes()) {
+          attribute->SetTextString(std::to_string(outline->Area() - deductions));
+        }
+      }
+    }
+    scale_labels(1000);
+    map.app->ZoomExtents();
+    state.PauseTiming();
+    map = ParcelMap{};  // freeing the map is not part of the run
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RunWorkload)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace zav::embedded
+
+BENCHMARK_MAIN();
