@@ -48,9 +48,11 @@ std::vector<std::size_t> GroupDraft::DataTagPositions() const {
   return positions;
 }
 
-std::optional<std::size_t> GroupDraft::Find(int16_t code) const {
+std::optional<std::size_t> GroupDraft::Find(int16_t code) const { return FindNth(code, 0); }
+
+std::optional<std::size_t> GroupDraft::FindNth(int16_t code, std::size_t n) const {
   for (std::size_t i : DataTagPositions())
-    if (tags_[i].code == code) return i;
+    if (tags_[i].code == code && n-- == 0) return i;
   return std::nullopt;
 }
 

@@ -27,10 +27,13 @@ class GroupDraft {
   std::string_view Type() const { return tags_.front().value; }
   void Add(int16_t code, std::string_view value) { tags_.push_back({code, std::string(value)}); }
   void Insert(std::size_t position, int16_t code, std::string_view value);
+  void SetValueAt(std::size_t position, std::string_view value) { tags_[position].value = value; }
 
   // The first data tag of the code (outside application data, before extension data); none
   // when there is none.
   std::optional<std::size_t> Find(int16_t code) const;
+  // The data tag of the code that comes `n` such tags after the first (0: the first).
+  std::optional<std::size_t> FindNth(int16_t code, std::size_t n) const;
   // Gives the first data tag of the code the value; when there is none, puts one in right after
   // the first data tag of `anchor` (or at the end of the data tags without an anchor). False
   // when neither the code nor the anchor is there.

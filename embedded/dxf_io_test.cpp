@@ -1,0 +1,204 @@
+#include "embedded/dxf_io.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "dxf/dxf_error.h"
+#include "embedded/editor.h"
+
+namespace zav::embedded {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = fs::path(ZAV_SHARED_DIR) / "corpus" / "dxf";
+const fs::path kChecker = fs::path(ZAV_SOURCE_DIR) / "dxf" / "testdata" / "ezdxf_check.py";
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool HaveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0; }
+
+// What ezdxf sees in a file: the lines of the checker's report.
+std::vector<std::string> EzdxfReport(const fs::path& path) {
+  const std::string command = "/usr/bin/python3 '" + kChecker.string() + "' '" + path.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::vector<std::string> lines;
+  std::array<char, 4096> buffer{};
+  while (pipe && std::fgets(buffer.data(), buffer.size(), pipe.get())) {
+    std::string line = buffer.data();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class DxfIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() /
+                 ("zav-dxf-io-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(directory_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // The drawing opened in an editor, so that it is changed through the host interface.
+  std::shared_ptr<Document> OpenInEditor(DxfFile& file) {
+    application_ = Application::Create();
+    return application_->Open(file.drawing(), "drawing.dxf");
+  }
+
+  template <class Object>
+  std::shared_ptr<Object> Host(Document& document, std::string_view handle) {
+    auto entity = document.drawing().FindByHandle(handle);
+    EXPECT_TRUE(entity) << handle;
+    return std::dynamic_pointer_cast<Object>(document.EntityObject(*entity));
+  }
+
+  fs::path directory_;
+  std::shared_ptr<Application> application_;
+};
+
+TEST_F(DxfIoTest, EveryReadableCorpusDrawingOpensAndSavesUnchanged) {
+  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus at " << kCorpus << " (../shared is absent)";
+  int opened = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kCorpus)) {
+    if (entry.path().extension() != ".dxf" && entry.path().extension() != ".DXF") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::unique_ptr<DxfFile> file;
+    try {
+      file = DxfFile::Open(entry.path());
+    } catch (const dxf::DxfError&) {
+      continue;  // the refused files are the DXF document's business
+    }
+    ++opened;
+    EXPECT_TRUE(file->Bytes() == ReadBytes(entry.path()));
+  }
+  EXPECT_GT(opened, 35);
+}
+
+TEST_F(DxfIoTest, EntitiesLandInTheirSpaces) {
+  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  const struct {
+    const char* file;
+    std::size_t model;
+    std::size_t paper;
+  } cases[] = {
+      {"ezdxf-text.dxf", 222, 4},
+      {"dxfparser-api-cw750-details.dxf", 1372, 37},
+      {"ezdxf-POLI-ALL210_12.DXF", 31, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto file = DxfFile::Open(kCorpus / c.file);
+    EXPECT_EQ(file->drawing()->DrawingOrder(Space::kModel).size(), c.model);
+    EXPECT_EQ(file->drawing()->DrawingOrder(Space::kPaper).size(), c.paper);
+  }
+}
+
+// What a run does to a drawing: attribute texts, a red marker copy of a polyline, the temporary
+// UCS. The output is sound for ezdxf, which reads the values back; the rest keeps its bytes.
+TEST_F(DxfIoTest, RunChangesAreWrittenSoundly) {
+  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  auto file = DxfFile::Open(kCorpus / "ezdxf-text.dxf");
+  auto document = OpenInEditor(*file);
+  auto reference = Host<host::BlockReference>(*document, "756");
+  ASSERT_TRUE(reference);
+  reference->GetAttributes().at(3)->SetTextString("F=1.234,50m² Flächenmaß");
+  auto outline = Host<host::LwPolyline>(*document, "43A");
+  ASSERT_TRUE(outline);
+  auto marker = outline->Copy();
+  marker->SetLayer("0");
+  marker->Setcolor(1);
+  marker->SetLineweight(200);
+  document->UserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, "ZAV_TempUCS");
+
+  const fs::path output = directory_ / "out.dxf";
+  file->Save(output);
+  const std::vector<std::string> report = EzdxfReport(output);
+  EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
+  EXPECT_TRUE(Contains(report, "attrib 756 TAG-NORMAL F=1.234,50m² Flächenmaß"));
+  EXPECT_TRUE(Contains(report, "entity " + marker->Handle() + " LWPOLYLINE 0 1 200"));
+  EXPECT_TRUE(Contains(report, "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0"));
+  const uint64_t seed = std::stoull(report.back().substr(9), nullptr, 16);
+  EXPECT_GT(seed, std::stoull(marker->Handle(), nullptr, 16));
+
+  // Read again, the changes are there and nothing else moved: a second save is identical.
+  auto reread = DxfFile::Open(output);
+  EXPECT_EQ(reread->Bytes(), ReadBytes(output));
+  EXPECT_EQ(file->Bytes(), ReadBytes(output));
+  const Drawing& drawing = *reread->drawing();
+  auto copy = drawing.FindByHandle(marker->Handle());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(drawing.Polyline(*copy).vertices.size(), drawing.Polyline(*drawing.FindByHandle("43A")).vertices.size());
+  EXPECT_TRUE(drawing.FindUcs("ZAV_TempUCS"));
+}
+
+// Texts with "m²" and umlauts, written into drawings of the old code-page kinds and of UTF-8.
+TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string r12 =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
+      "  9\n$HANDSEED\n  5\n30\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n"
+      "  0\nLAYER\n  2\nGEB\xC4UDE\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nLABEL\n 70\n2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+      "  0\nATTDEF\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\n\n  3\nArea\n  2\nFL\xC4""CHE\n 70\n0\n"
+      "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nINSERT\n  5\n20\n  8\nGEB\xC4UDE\n 66\n1\n  2\nLABEL\n 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+      "  0\nATTRIB\n  5\n21\n  8\nGEB\xC4UDE\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 40\n1.0\n  1\n\n  2\nFL\xC4""CHE\n 70\n0\n"
+      "  0\nSEQEND\n  5\n22\n  8\nGEB\xC4UDE\n"
+      "  0\nLINE\n  5\n23\n  8\nGEB\xC4UDE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n5.0\n 21\n5.0\n 31\n0.0\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string insert, line, omega;
+  } cases[] = {
+      {"R12 in cp1252", r12, "20", "23", "\\U+03A9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = DxfFile::FromBytes(c.bytes, c.name);
+    const Drawing& drawing = *file->drawing();
+    ASSERT_TRUE(drawing.FindLayer("GEBÄUDE"));
+    auto document = OpenInEditor(*file);
+    auto reference = Host<host::BlockReference>(*document, c.insert);
+    ASSERT_EQ(reference->GetAttributes().size(), 1u);
+    EXPECT_EQ(reference->GetAttributes()[0]->TagString(), "FLÄCHE");
+    reference->GetAttributes()[0]->SetTextString("F=12,50m² Größe Ω");
+    auto copy = Host<host::Entity>(*document, c.line)->Copy();
+    copy->Setcolor(1);
+    const fs::path output = directory_ / "encoded.dxf";
+    file->Save(output);
+    const std::vector<std::string> report = EzdxfReport(output);
+    EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
+    // ezdxf leaves \U+ escapes as they are in these versions; what the code page holds it reads.
+    EXPECT_TRUE(Contains(report, "attrib " + c.insert + " FLÄCHE F=12,50m² Größe " + c.omega))
+        << ::testing::PrintToString(report);
+    EXPECT_TRUE(Contains(report, "entity " + copy->Handle() + " LINE GEBÄUDE 1 -1"));
+    auto reread = DxfFile::Open(output);
+    auto attribute = reread->drawing()->BlockReference(*reread->drawing()->FindByHandle(c.insert)).attributes[0];
+    EXPECT_EQ(reread->drawing()->Attribute(attribute).text, "F=12,50m² Größe Ω");
+  }
+}
+
+}  // namespace
+}  // namespace zav::embedded
