@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kCorpus = fs::path(ZAV_SHARED_DIR) / "corpus" / "dxf";
 const fs::path kChecker = fs::path(ZAV_SOURCE_DIR) / "dxf" / "testdata" / "ezdxf_check.py";
+const fs::path kFixtureMaker = fs::path(ZAV_SOURCE_DIR) / "dxf" / "testdata" / "make_labelled.py";
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,9 +30,8 @@ std::string ReadBytes(const fs::path& path) {
 
 bool HaveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0; }
 
-// What ezdxf sees in a file: the lines of the checker's report.
-std::vector<std::string> EzdxfReport(const fs::path& path) {
-  const std::string command = "/usr/bin/python3 '" + kChecker.string() + "' '" + path.string() + "' 2>&1";
+// The lines a command prints.
+std::vector<std::string> OutputOf(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   std::vector<std::string> lines;
   std::array<char, 4096> buffer{};
@@ -41,6 +41,23 @@ std::vector<std::string> EzdxfReport(const fs::path& path) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// What ezdxf sees in a file: the lines of the checker's report.
+std::vector<std::string> EzdxfReport(const fs::path& path) {
+  return OutputOf("/usr/bin/python3 '" + kChecker.string() + "' '" + path.string() + "' 2>&1");
+}
+
+// A labelled drawing written by ezdxf in a version and code page; the handles of its block
+// reference and its polyline.
+std::pair<std::string, std::string> MakeLabelled(const char* version, const char* code_page,
+                                                 const fs::path& path) {
+  auto lines = OutputOf("/usr/bin/python3 '" + kFixtureMaker.string() + "' " + version + " " +
+                        code_page + " '" + path.string() + "'");
+  std::istringstream handles(lines.empty() ? "" : lines[0]);
+  std::pair<std::string, std::string> result;
+  handles >> result.first >> result.second;
+  return result;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -167,13 +184,23 @@ TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
       "  0\nSEQEND\n  5\n22\n  8\nGEB\xC4UDE\n"
       "  0\nLINE\n  5\n23\n  8\nGEB\xC4UDE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n5.0\n 21\n5.0\n 31\n0.0\n"
       "  0\nENDSEC\n  0\nEOF\n";
-  const struct {
-    const char* name;
+  struct Case {
+    std::string name;
     std::string bytes;
-    std::string insert, line, omega;
-  } cases[] = {
-      {"R12 in cp1252", r12, "20", "23", "\\U+03A9"},
+    std::string insert, copied, copied_type;
+    std::string omega;  // how ezdxf shows an Ω written into the file
   };
+  std::vector<Case> cases = {{"R12 in cp1252", r12, "20", "23", "LINE", "\\U+03A9"}};
+  const struct {
+    const char* version;
+    const char* code_page;
+    const char* omega;
+  } made[] = {{"R2000", "ANSI_1252", "\\U+03A9"}, {"R2004", "ANSI_1250", "\\U+03A9"}, {"R2018", "ANSI_1252", "Ω"}};
+  for (const auto& m : made) {
+    const fs::path path = directory_ / (std::string(m.version) + ".dxf");
+    auto [insert, outline] = MakeLabelled(m.version, m.code_page, path);
+    cases.push_back({std::string(m.version) + " " + m.code_page, ReadBytes(path), insert, outline, "LWPOLYLINE", m.omega});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto file = DxfFile::FromBytes(c.bytes, c.name);
@@ -184,7 +211,7 @@ TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
     ASSERT_EQ(reference->GetAttributes().size(), 1u);
     EXPECT_EQ(reference->GetAttributes()[0]->TagString(), "FLÄCHE");
     reference->GetAttributes()[0]->SetTextString("F=12,50m² Größe Ω");
-    auto copy = Host<host::Entity>(*document, c.line)->Copy();
+    auto copy = Host<host::Entity>(*document, c.copied)->Copy();
     copy->Setcolor(1);
     const fs::path output = directory_ / "encoded.dxf";
     file->Save(output);
@@ -193,7 +220,8 @@ TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
     // ezdxf leaves \U+ escapes as they are in these versions; what the code page holds it reads.
     EXPECT_TRUE(Contains(report, "attrib " + c.insert + " FLÄCHE F=12,50m² Größe " + c.omega))
         << ::testing::PrintToString(report);
-    EXPECT_TRUE(Contains(report, "entity " + copy->Handle() + " LINE GEBÄUDE 1 -1"));
+    EXPECT_TRUE(Contains(report, "entity " + copy->Handle() + " " + c.copied_type + " GEBÄUDE 1 -1"))
+        << ::testing::PrintToString(report);
     auto reread = DxfFile::Open(output);
     auto attribute = reread->drawing()->BlockReference(*reread->drawing()->FindByHandle(c.insert)).attributes[0];
     EXPECT_EQ(reread->drawing()->Attribute(attribute).text, "F=12,50m² Größe Ω");
