@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,12 @@ class FaultInjector {
     FaultRule rule;
     int seen = 0;
   };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   std::vector<ActiveRule> rules_;
-  std::map<std::string, int, std::less<>> calls_;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> calls_;
 };
 
 }  // namespace zav::embedded
