@@ -230,3 +230,118 @@ TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
 
 }  // namespace
 }  // namespace zav::embedded
+
+namespace zav::embedded {
+namespace {
+
+// An R12 drawing without handles and without tables: a reference with an attribute and a line.
+const std::string kBareR12 =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nLABEL\n 70\n2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+    "  0\nCIRCLE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n"
+    "  0\nATTDEF\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n0.25\n  1\n\n  3\nArea\n  2\nAREA\n 70\n0\n"
+    "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nINSERT\n  8\n0\n 66\n1\n  2\nLABEL\n 10\n3.5\n 20\n-2.25\n 30\n0.0\n"
+    "  0\nATTRIB\n  8\n0\n 10\n3.5\n 20\n-2.25\n 30\n0.0\n 40\n0.25\n  1\n\n  2\nAREA\n 70\n0\n"
+    "  0\nSEQEND\n  8\n0\n"
+    "  0\nLINE\n  8\nWALLS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+class DxfIoEditTest : public DxfIoTest {
+ protected:
+  void SetUp() override {
+    DxfIoTest::SetUp();
+    file_ = DxfFile::FromBytes(kBareR12, "bare.dxf");
+    document_ = OpenInEditor(*file_);
+    const auto order = file_->drawing()->DrawingOrder(Space::kModel);
+    ASSERT_EQ(order.size(), 2u);
+    reference_ = std::dynamic_pointer_cast<host::BlockReference>(document_->EntityObject(order[0]));
+    line_ = document_->EntityObject(order[1]);
+  }
+
+  std::unique_ptr<DxfFile> file_;
+  std::shared_ptr<Document> document_;
+  std::shared_ptr<host::BlockReference> reference_;
+  std::shared_ptr<host::Entity> line_;
+};
+
+// The run shrinks every label and restores it: the numbers come back exactly, so do the bytes.
+TEST_F(DxfIoEditTest, ShrinkingAndRestoringKeepsTheBytes) {
+  const host::Point3 base = reference_->InsertionPoint();
+  reference_->ScaleEntity(base, 0.001);
+  reference_->ScaleEntity(base, 1000);
+  EXPECT_EQ(file_->Bytes(), kBareR12);
+}
+
+// A scaling that remains is written for that reference and its attribute only.
+TEST_F(DxfIoEditTest, RemainingScalingIsWrittenForThatEntityOnly) {
+  reference_->ScaleEntity({0, 0, 0}, 2);
+  const std::string output = file_->Bytes();
+  std::string expected = kBareR12;
+  auto replace = [&expected](const std::string& from, const std::string& to) {
+    std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("  2\nLABEL\n 10\n3.5\n 20\n-2.25\n 30\n0.0\n  0\nATTRIB\n  8\n0\n 10\n3.5\n 20\n-2.25\n 30\n0.0\n 40\n0.25\n",
+          "  2\nLABEL\n 10\n7.0\n 20\n-4.5\n 30\n0.0\n 41\n2.0\n 42\n2.0\n 43\n2.0\n"
+          "  0\nATTRIB\n  8\n0\n 10\n7.0\n 20\n-4.5\n 30\n0.0\n 40\n0.5\n");
+  EXPECT_EQ(output, expected);
+  auto reread = DxfFile::FromBytes(output, "scaled.dxf");
+  const Drawing& drawing = *reread->drawing();
+  const EntityId reference = drawing.DrawingOrder(Space::kModel)[0];
+  EXPECT_EQ(drawing.BlockReference(reference).scale, (Point3{2, 2, 2}));
+  EXPECT_EQ(drawing.Attribute(drawing.BlockReference(reference).attributes[0]).placement.height, 0.5);
+}
+
+// Without handles in the file, copies get none either; the UCS table is made where it belongs.
+TEST_F(DxfIoEditTest, DrawingWithoutHandlesOrTablesGetsSoundAdditions) {
+  auto copy = line_->Copy();
+  copy->SetLayer("0");
+  copy->Setcolor(1);
+  copy->SetLineweight(200);  // R12 has no lineweights: not written
+  reference_->GetAttributes()[0]->SetTextString("12,5");
+  document_->UserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, "ZAV_TempUCS");
+  const std::string output = file_->Bytes();
+  const std::string line = "  0\nLINE\n  8\nWALLS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  const std::string marker = "  0\nLINE\n  8\n0\n 62\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  EXPECT_NE(output.find(line + marker + "  0\nENDSEC\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nUCS\n 70\n1\n"
+                        "  0\nUCS\n  2\nZAV_TempUCS\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                        " 11\n1.0\n 21\n0.0\n 31\n0.0\n 12\n0.0\n 22\n1.0\n 32\n0.0\n"
+                        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("  1\n12,5\n  2\nAREA\n"), std::string::npos);
+  EXPECT_EQ(output.find("\n  5\n"), std::string::npos);
+  auto reread = DxfFile::FromBytes(output, "again.dxf");
+  EXPECT_TRUE(reread->drawing()->FindUcs("ZAV_TempUCS"));
+  EXPECT_EQ(reread->drawing()->DrawingOrder(Space::kModel).size(), 3u);
+  if (HaveEzdxf()) {
+    const fs::path path = directory_ / "bare-out.dxf";
+    file_->Save(path);
+    const auto report = EzdxfReport(path);
+    EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
+    EXPECT_TRUE(Contains(report, "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0")) << ::testing::PrintToString(report);
+  }
+}
+
+// A UCS name the file has already is redefined in place, never added twice.
+TEST_F(DxfIoTest, ExistingUcsIsRedefinedNotRepeated) {
+  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  auto file = DxfFile::Open(kCorpus / "ezdxf-4_world.dxf");
+  ASSERT_EQ(file->drawing()->UcsCount(), 1u);
+  const UcsRecord existing = file->drawing()->Ucs(0);
+  auto document = OpenInEditor(*file);
+  ASSERT_NE(existing.origin, (Point3{5, 6, 0}));
+  document->UserCoordinateSystems()->Add({5, 6, 0}, {6, 6, 0}, {5, 7, 0}, existing.name);
+  auto reread = DxfFile::FromBytes(file->Bytes(), "redefined.dxf");
+  ASSERT_EQ(reread->drawing()->UcsCount(), 1u);
+  EXPECT_EQ(reread->drawing()->Ucs(0).origin, (Point3{5, 6, 0}));
+  EXPECT_EQ(reread->drawing()->Ucs(0).x_axis, (Point3{1, 0, 0}));
+  EXPECT_EQ(reread->drawing()->Ucs(0).y_axis, (Point3{0, 1, 0}));
+}
+
+}  // namespace
+}  // namespace zav::embedded
