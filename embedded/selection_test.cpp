@@ -176,6 +176,39 @@ TEST(PolygonSelection, BlockGeometryFollowsRotationScaleAndNormal) {
   }
 }
 
+// A circle in a block becomes an ellipse under unequal scales; its true outline decides.
+TEST(PolygonSelection, UnequalScalesTurnBlockCirclesIntoEllipses) {
+  struct Placement {
+    const char* name;
+    Point3 scale;
+    bool inside;
+  };
+  const Placement placements[] = {
+      {"wide: reaches x = 10.5", {2, 1, 1}, false},
+      {"tall: stays within", {1, 2, 1}, true},
+  };
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.name);
+    Drawing d;
+    DrawingBuilder builder(d);
+    builder.BlockCircle(builder.Block("RING"), {0, 0, 0}, 1);
+    builder.Insert("0", "RING", {8.5, 5, 0}, {}, {.scale = p.scale, .rotation = 0, .normal = {0, 0, 1}});
+    EXPECT_EQ(d.SelectByPolygon(Square(kOffsets[0]), PolygonMode::kWindow, FilterMatcher()).size() == 1, p.inside);
+    EXPECT_EQ(d.SelectByPolygon(Square(kOffsets[0]), PolygonMode::kCrossing, FilterMatcher()).size(), 1u);
+  }
+}
+
+TEST(PolygonSelection, OnlyModelSpaceTakesPart) {
+  Drawing drawing;
+  drawing.AddLine(Container::Paper(), {}, {{2, 2, 0}, {3, 3, 0}});
+  const BlockId block = drawing.AddBlock("B");
+  drawing.AddLine(Container::InBlock(block), {}, {{2, 2, 0}, {3, 3, 0}});
+  const EntityId model = drawing.AddLine(Container::Model(), {}, {{2, 2, 0}, {3, 3, 0}});
+  EXPECT_EQ(drawing.SelectByPolygon(Square(kOffsets[0]), PolygonMode::kCrossing, FilterMatcher()),
+            std::vector<EntityId>{model});
+  EXPECT_EQ(drawing.SelectAll(FilterMatcher()), std::vector<EntityId>{model});
+}
+
 TEST(PolygonSelection, IndexFollowsCopiesAndGrowth) {
   Drawing drawing;
   DrawingBuilder b(drawing);
