@@ -1,3 +1,4 @@
+#include "windows/com_ptr.h"
 #include "windows/event_connection.h"
 
 #include <atomic>
@@ -163,8 +164,7 @@ host::EventConnection ConnectApplicationEvents(IDispatch* application, host::App
   IID events_id{};
   ComPtr<ITypeInfo> events_type;
   ComPtr<IConnectionPoint> point = FindEventsPoint(application, events_id, events_type);
-  ComPtr<EventSink> event_sink;
-  event_sink.Attach(new EventSink(events_id, events_type.Get(), sink));
+  ComPtr<EventSink> event_sink = Adopt(new EventSink(events_id, events_type.Get(), sink));
   DWORD cookie = 0;
   Check(point->Advise(event_sink.Get(), &cookie), "the application refused the connection");
   return std::make_shared<Connection>(std::move(point), std::move(event_sink), cookie);

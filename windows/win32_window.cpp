@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <iterator>
 #include <string_view>
 
@@ -18,7 +19,7 @@ constexpr wchar_t kControlProperty[] = L"ZAV_Parzello_Control";
 // Posted when a control lost the focus, so that the dialog's handler (which may show a message
 // box and move the focus back) runs after the focus change is complete.
 constexpr UINT kLostFocusMessage = WM_APP + 1;
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
 using dialog::ControlKind;
@@ -76,11 +77,15 @@ Win32Window::Win32Window(const dialog::WindowDesign& design, dialog::WindowEvent
   ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::WindowProcedure));
 
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    font_ = ::CreateFontIndirectW(&metrics.lfMessageFont);
-  }
+  // The design's sizes were made for the classic dialog font at 8 points; the larger message
+  // font of newer systems would cut its captions off.
+  LOGFONTW font{};
+  font.lfHeight = -::MulDiv(8, dpi_y_, 72);
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  ::wcscpy(font.lfFaceName, L"MS Shell Dlg");
+  font_ = ::CreateFontIndirectW(&font);
   CreateControls(design);
   CreateTooltips();
 }
@@ -146,16 +151,18 @@ void Win32Window::CreateControls(const dialog::WindowDesign& design) {
       edges.push_back(-1);
       ::SendMessageW(control->handle, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
     }
-    if (control_design.kind == ControlKind::Frame) {
-      // Below its members, which are created after it.
-      ::SetWindowPos(control->handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
     if (TakesFocus(control_design.kind)) {
       ::SetPropW(control->handle, kControlProperty, control.get());
       control->original_procedure = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
           control->handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::ControlProcedure)));
     }
     controls_.push_back(std::move(control));
+  }
+  // Frames below every other control, so that the members drawn inside them stay visible.
+  for (const auto& control : controls_) {
+    if (control->design.kind == ControlKind::Frame) {
+      ::SetWindowPos(control->handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
 }
 
