@@ -50,6 +50,9 @@ export DISPLAY=":$(head -n1 "$display_file")"
 if [[ ! -d $WINEPREFIX/drive_c ]]; then
   timeout 180 wineboot -i >>"$log" 2>&1
 fi
+# Wine's own fonts (Tahoma for the dialog font, Marlett for the title bar's buttons), which this
+# Wine build does not find by itself.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 # Windows placed by Wine itself: no window manager to wait for.
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1
 

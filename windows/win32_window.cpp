@@ -123,7 +123,7 @@ void Win32Window::CreateControls(const dialog::WindowDesign& design) {
         style |= WS_TABSTOP | BS_AUTOCHECKBOX;
         break;
       case ControlKind::Label:
-        style |= SS_LEFT | SS_NOPREFIX;
+        style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;  // one line, as designed, even where a font runs wider
         break;
       case ControlKind::Frame:
         window_class = L"BUTTON";
