@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "dxf/atomic_file.h"
 #include "embedded/dxf_io.h"
 
 namespace zav::cli {
@@ -49,11 +48,6 @@ std::string DrawingFile::EncodingName() const { return impl_->file->document().E
 
 std::uintmax_t DrawingFile::SizeRead() const { return impl_->size; }
 
-void DrawingFile::Save(const std::filesystem::path& path, const std::function<void()>& before_replace) const {
-  dxf::WriteFileAtomically(path, [&](const dxf::ByteSink& sink) {
-    sink(impl_->file->Bytes());
-    if (before_replace) before_replace();
-  });
-}
+void DrawingFile::Save(const std::filesystem::path& path) const { impl_->file->Save(path); }
 
 }  // namespace zav::cli

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,9 +24,8 @@ class DrawingFile {
   std::uintmax_t SizeRead() const;   // bytes
 
   // Writes the drawing to `path` through a temporary file beside it, renamed over `path` once
-  // complete. `before_replace` runs when every byte is written, right before the rename. After a
-  // failure (thrown on) no part of the output exists and `path` is as it was.
-  void Save(const std::filesystem::path& path, const std::function<void()>& before_replace = {}) const;
+  // complete. After a failure (thrown on) no part of the output exists and `path` is as it was.
+  void Save(const std::filesystem::path& path) const;
 
  private:
   struct Impl;

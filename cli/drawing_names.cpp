@@ -1,9 +1,11 @@
 #include "cli/drawing_names.h"
 
+#include <algorithm>
 #include <set>
 
 #include "cli/near_names.h"
 #include "common/text.h"
+#include "embedded/selection_filter.h"
 #include "embedded/wildcard.h"
 
 namespace zav::cli {
@@ -20,9 +22,11 @@ std::vector<std::string> LayerNames(const Drawing& drawing) {
   return names;
 }
 
-std::vector<std::string> BlockNames(const Drawing& drawing) {
+std::vector<std::string> UserBlockNames(const Drawing& drawing) {
   std::vector<std::string> names;
-  for (BlockId block = 0; block < drawing.BlockCount(); ++block) names.push_back(drawing.BlockName(block));
+  for (BlockId block = 0; block < drawing.BlockCount(); ++block) {
+    if (!IsSystemBlock(drawing.BlockName(block))) names.push_back(drawing.BlockName(block));
+  }
   return names;
 }
 
@@ -47,7 +51,29 @@ std::string NotFound(const std::string& what, const std::string& name, const std
   return message + (list_all ? "" : "?");
 }
 
+// "1 POLYLINE, 2 LINE": what lies on the layers the pattern names, by DXF type.
+std::string ContentOfLayers(const Drawing& drawing, const std::string& pattern, std::size_t& lightweight) {
+  std::vector<std::pair<std::string, std::size_t>> counts;
+  lightweight = 0;
+  for (EntityId entity : drawing.DrawingOrder()) {
+    if (!embedded::WildcardMatch(pattern, drawing.LayerName(drawing.LayerOf(entity)))) continue;
+    if (drawing.Kind(entity) == EntityKind::kLwPolyline) ++lightweight;
+    std::string type = embedded::DxfTypeName(drawing, entity);
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
+    if (it == counts.end()) counts.emplace_back(type, 1);
+    else ++it->second;
+  }
+  std::string text;
+  for (const auto& [type, count] : counts) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + type;
+  return text.empty() ? "nothing" : text;
+}
+
 }  // namespace
+
+bool IsSystemBlock(const std::string& name) {
+  std::string upper = ToUpper(name);
+  return upper.starts_with("*") || upper == "$MODEL_SPACE" || upper == "$PAPER_SPACE";
+}
 
 std::vector<std::string> BlockTags(const Drawing& drawing, BlockId block) {
   std::vector<std::string> tags;
@@ -78,20 +104,28 @@ std::vector<std::size_t> ReferenceCounts(const Drawing& drawing) {
 std::vector<std::string> MissingNames(const Drawing& drawing, const RunParameters& p) {
   std::vector<std::string> missing;
   const std::vector<std::string> layers = LayerNames(drawing);
-  if (!AnyMatches(p.PolygonLayer, layers)) missing.push_back(NotFound("outline layer", p.PolygonLayer, layers));
+  if (!AnyMatches(p.PolygonLayer, layers)) {
+    missing.push_back(NotFound("outline layer", p.PolygonLayer, layers));
+  } else {
+    std::size_t lightweight = 0;
+    std::string content = ContentOfLayers(drawing, p.PolygonLayer, lightweight);
+    if (lightweight == 0) {
+      missing.push_back("outline layer " + Quoted(p.PolygonLayer) + " holds no lightweight polyline (LWPOLYLINE), only " +
+                        content + "; old-style polylines (R12 drawings have no others) are not outlines");
+    }
+  }
   if (!Trim(p.PolygonLayerAbzugsflaechen).empty() && !AnyMatches(p.PolygonLayerAbzugsflaechen, layers)) {
     missing.push_back(NotFound("deduction layer", p.PolygonLayerAbzugsflaechen, layers));
   }
-  const std::vector<std::string> blocks = BlockNames(drawing);
   std::vector<std::string> tags;
   bool block_found = false;
-  for (BlockId block = 0; block < blocks.size(); ++block) {
-    if (!embedded::WildcardMatch(p.BlName, blocks[block])) continue;
+  for (BlockId block = 0; block < drawing.BlockCount(); ++block) {
+    if (!embedded::WildcardMatch(p.BlName, drawing.BlockName(block))) continue;
     block_found = true;
     for (std::string& tag : BlockTags(drawing, block)) tags.push_back(std::move(tag));
   }
   if (!block_found) {
-    missing.push_back(NotFound("block", p.BlName, blocks));
+    missing.push_back(NotFound("block", p.BlName, UserBlockNames(drawing)));
     return missing;
   }
   bool tag_found = false;

@@ -13,7 +13,8 @@
 namespace zav::cli {
 
 // One message per name that matches nothing, in the order outline layer, deduction layer,
-// block, tag; empty when every name is found.
+// block, tag; also when the outline layer holds no lightweight polyline (R12 drawings have only
+// old-style polylines, which a run passes over). Empty when every name is found.
 std::vector<std::string> MissingNames(const embedded::Drawing& drawing, const RunParameters& parameters);
 
 // The tags of a block: those of its attribute definitions, then those that only its references'
@@ -21,6 +22,10 @@ std::vector<std::string> MissingNames(const embedded::Drawing& drawing, const Ru
 std::vector<std::string> BlockTags(const embedded::Drawing& drawing, embedded::BlockId block);
 
 // Model-space references of each block, indexed by BlockId.
+// Whether a block is a layout's own or anonymous ("*Model_Space", "$MODEL_SPACE", "*U2"): never a
+// label block, so neither listed nor suggested.
+bool IsSystemBlock(const std::string& name);
+
 std::vector<std::size_t> ReferenceCounts(const embedded::Drawing& drawing);
 
 }  // namespace zav::cli

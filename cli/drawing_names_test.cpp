@@ -14,6 +14,8 @@ class DrawingNamesTest : public ::testing::Test {
     build_.Rectangle("GEBAEUDE", 2, 2, 4, 4);
     build_.LabelBlock("PARZ_LABEL", {"FLAECHE", "NR"});
     build_.Insert("BESCHRIFTUNG", "PARZ_LABEL", {5, 5, 0});
+    build_.Line("STRASSE", {0, 0, 0}, {1, 1, 0});
+    build_.Line("STRASSE", {0, 1, 0}, {1, 1, 0});
   }
 
   static RunParameters Parameters() {
@@ -48,7 +50,10 @@ TEST_F(DrawingNamesTest, ReportsEachNameThatMatchesNothing) {
        {"outline layer \"Flurstuecke\" is not in the drawing; did you mean \"Flurst\xC3\xBC" "cke\"?"}},
       {"deduction layer unknown and nothing near", [](RunParameters& p) { p.PolygonLayerAbzugsflaechen = "XYZ"; },
        {"deduction layer \"XYZ\" is not in the drawing; it has \"0\", \"Flurst\xC3\xBC" "cke\", \"GEBAEUDE\", "
-        "\"BESCHRIFTUNG\""}},
+        "\"BESCHRIFTUNG\", \"STRASSE\""}},
+      {"outline layer without lightweight polylines", [](RunParameters& p) { p.PolygonLayer = "STRASSE"; },
+       {"outline layer \"STRASSE\" holds no lightweight polyline (LWPOLYLINE), only 2 LINE; old-style polylines "
+        "(R12 drawings have no others) are not outlines"}},
       {"block and tag: the tag is not looked for without a block",
        [](RunParameters& p) {
          p.BlName = "PARZ_LABLE";

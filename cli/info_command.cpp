@@ -1,5 +1,6 @@
 #include "cli/info_command.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
   out << "blocks, with their model-space references and attribute tags:\n";
   for (embedded::BlockId block = 0; block < drawing.BlockCount(); ++block) {
     const std::string& name = drawing.BlockName(block);
-    if (!name.empty() && name.front() == '*') {  // layouts and anonymous blocks: no label blocks
+    if (IsSystemBlock(name)) {
       ++anonymous;
       continue;
     }
@@ -81,7 +82,7 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
     if (!tags.empty()) out << "; tags " << List(tags);
     out << "\n";
   }
-  if (anonymous > 0) out << "  (and " << anonymous << " blocks whose names begin with *)\n";
+  if (anonymous > 0) out << "  (and " << anonymous << " blocks of layouts or anonymous ones)\n";
 }
 
 int InfoCommand(const std::filesystem::path& input, const Console& console) {

@@ -14,7 +14,7 @@ namespace zav::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong.";
+    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong.\n";
 
 int Dispatch(int argc, const char* const* argv, const Console& console) {
   CLI::App app{"Writes parcel areas into block attributes of a DXF drawing: for every outline on a layer, "

@@ -98,10 +98,11 @@ int RunCommand(const RunOptions& options, const Console& console) {
   }
   if (console.progress) ClearProgress(console.err);
 
+  // The backup is a second name of the input's bytes, which the rename of the new file leaves
+  // alone; made first, it exists whenever the input has been replaced.
   auto save_drawing = [&] {
-    file.Save(target.path, [&] {
-      if (target.backup) KeepBackup(options.input, *target.backup);
-    });
+    if (target.backup) KeepBackup(options.input, *target.backup);
+    file.Save(target.path);
   };
   if (options.report) {
     // The report's own rename waits for the drawing's, so a failure of the drawing leaves neither.
@@ -119,6 +120,7 @@ int RunCommand(const RunOptions& options, const Console& console) {
   console.out << "\n";
   PrintSummary(console.out, tally.Counts());
   if (options.report) console.out << "  report: " << options.report->string() << "\n";
+  console.out.flush();  // the summary before any warning on a terminal
   PrintWarnings(console.err, *parameters, tally.Counts());
   return kExitDone;
 }

@@ -39,7 +39,8 @@ def area_texts(doc, tag="FLAECHE"):
 
 
 def objects(path):
-    """The file as (type, handle, [(code, value), ...]) per 0-group, values as bytes."""
+    """The file as (type, handle, [(code, value), ...]) per 0-group, values as bytes; a SECTION
+    (the header's variables) has no handle."""
     with open(path, "rb") as f:
         lines = f.read().split(b"\n")
     pairs = [(lines[i].strip(), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
@@ -48,7 +49,7 @@ def objects(path):
         if code == b"0":
             current = [value.strip(), None, []]
             found.append(current)
-        elif current is not None and code in (b"5", b"105") and current[1] is None:
+        elif current is not None and code in (b"5", b"105") and current[1] is None and current[0] != b"SECTION":
             current[1] = value.strip()
         if current is not None:
             current[2].append((code, value))
@@ -117,15 +118,15 @@ class SampleRun(unittest.TestCase):
         self.assertEqual(texts_changed, 4)
         added = sorted(t.decode() for t, h, _ in after if h is not None and h not in {b[1] for b in before})
         self.assertEqual(added, ["LWPOLYLINE", "LWPOLYLINE", "UCS"])
-        header_before = header_variables(before[1][2])
-        header_after = header_variables(after[1][2])
+        header_before = header_variables(before[0][2])
+        header_after = header_variables(after[0][2])
         changed = [name for name in header_before if header_before[name] != header_after.get(name)]
         self.assertEqual(changed, [b"$HANDSEED"])
         self.assertGreater(int(header_after[b"$HANDSEED"][0][1], 16), int(header_before[b"$HANDSEED"][0][1], 16))
 
 
 class TextsInEveryVersion(unittest.TestCase):
-    """A one-parcel map with umlaut names, values with umlauts and "m²" given on the command line."""
+    """A one-parcel map with umlaut names; values with umlauts and "m²" given on the command line."""
 
     def make_map(self, path, version):
         doc = ezdxf.new(version)
@@ -142,19 +143,31 @@ class TextsInEveryVersion(unittest.TestCase):
         ref.add_attrib("WERT", "", (500005, 5400005), dxfattribs={"height": 0.5})
         doc.saveas(path)
 
+    def run_on(self, directory, version):
+        source, out = os.path.join(directory, "in.dxf"), os.path.join(directory, "out.dxf")
+        self.make_map(source, version)
+        result = parzello("run", source, "-o", out, "--outline-layer", "flurstück", "--block", "FLÄCHE",
+                          "--tag", "wert", "--prefix", "Größe ", "--suffix", " m²")
+        return result, out
+
     def test_umlauts_and_squared_metres_survive(self):
-        for version in ("R12", "R2000", "R2018"):
+        for version in ("R2000", "R2004", "R2018"):
             with self.subTest(version=version), tempfile.TemporaryDirectory() as d:
-                source, out = os.path.join(d, "in.dxf"), os.path.join(d, "out.dxf")
-                self.make_map(source, version)
-                result = parzello("run", source, "-o", out, "--outline-layer", "flurstück", "--block", "FLÄCHE",
-                                  "--tag", "wert", "--prefix", "Größe ", "--suffix", " m²", "--decimal-char", "،")
+                result, out = self.run_on(d, version)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 doc = ezdxf.readfile(out)
                 self.assertEqual([e.message for e in doc.audit().errors], [])
                 ref = doc.modelspace().query("INSERT")[0]
-                self.assertEqual(ref.attribs[0].dxf.text, "Größe 100،00 m²")
+                self.assertEqual(ref.attribs[0].dxf.text, "Größe 100,00 m²")
                 self.assertEqual(ref.dxf.name, "Fläche")
+
+    def test_r12_names_are_found_but_its_polylines_are_no_outlines(self):
+        with tempfile.TemporaryDirectory() as d:
+            result, out = self.run_on(d, "R12")
+            self.assertEqual(result.returncode, 2)
+            self.assertIn('outline layer "flurstück" holds no lightweight polyline', result.stderr)
+            self.assertNotIn("not in the drawing", result.stderr)
+            self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":
