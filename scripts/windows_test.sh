@@ -9,7 +9,7 @@ root=$PWD
 
 SUDO=""
 [[ $(id -u) -ne 0 ]] && SUDO=sudo
-packages=(wine wine64 wine32:i386 fonts-wine xvfb x11-apps imagemagick xauth)
+packages=(wine wine64 wine32:i386 fonts-wine xvfb imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -77,12 +77,8 @@ std::wstring Expand(std::wstring_view pattern, const std::wstring& module_path) 
   return text;
 }
 
-HKEY ClassesRoot(RegistrationScope scope, REGSAM access, HRESULT& result) {
-  HKEY root = nullptr;
-  const LSTATUS status = ::RegCreateKeyExW(scope == RegistrationScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                                           L"Software\\Classes", 0, nullptr, 0, access, nullptr, &root, nullptr);
-  result = HRESULT_FROM_WIN32(status);
-  return root;
+HKEY ScopeRoot(RegistrationScope scope) {
+  return scope == RegistrationScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 HRESULT WriteEntry(HKEY root, const RegistryEntry& entry, const std::wstring& module_path) {
@@ -114,8 +110,9 @@ HRESULT RemoveTrees(HKEY root) {
 
 HRESULT RegisterServer(RegistrationScope scope, const std::wstring& module_path) {
   if (module_path.empty()) return E_UNEXPECTED;
-  HRESULT result = S_OK;
-  HKEY root = ClassesRoot(scope, KEY_ALL_ACCESS, result);
+  HKEY root = nullptr;
+  HRESULT result = HRESULT_FROM_WIN32(::RegCreateKeyExW(ScopeRoot(scope), L"Software\\Classes", 0, nullptr, 0,
+                                                        KEY_ALL_ACCESS, nullptr, &root, nullptr));
   if (FAILED(result)) return result;
   for (const RegistryEntry& entry : kEntries) {
     result = WriteEntry(root, entry, module_path);
@@ -128,8 +125,7 @@ HRESULT RegisterServer(RegistrationScope scope, const std::wstring& module_path)
 
 HRESULT UnregisterServer(RegistrationScope scope) {
   HKEY root = nullptr;
-  const LSTATUS status = ::RegOpenKeyExW(scope == RegistrationScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                                         L"Software\\Classes", 0, KEY_ALL_ACCESS, &root);
+  const LSTATUS status = ::RegOpenKeyExW(ScopeRoot(scope), L"Software\\Classes", 0, KEY_ALL_ACCESS, &root);
   if (status == ERROR_FILE_NOT_FOUND) return S_OK;
   if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
   const HRESULT result = RemoveTrees(root);

@@ -185,10 +185,16 @@ void Win32Window::CreateTooltips() {
   }
 }
 
+// The window system calls the two procedures below: no exception may unwind through its frames.
+// The dialog's handlers report their own failures; what is left here is running out of memory.
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr || self->window_ != window) return ::DefWindowProcW(window, message, wparam, lparam);
-  return self->HandleWindowMessage(message, wparam, lparam);
+  try {
+    return self->HandleWindowMessage(message, wparam, lparam);
+  } catch (...) {
+    return 0;
+  }
 }
 
 LRESULT CALLBACK Win32Window::ControlProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -202,7 +208,11 @@ LRESULT CALLBACK Win32Window::ControlProcedure(HWND window, UINT message, WPARAM
   }
   auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(::GetParent(window), GWLP_USERDATA));
   if (self == nullptr || !self->Live()) return ::CallWindowProcW(original, window, message, wparam, lparam);
-  return self->HandleControlMessage(*control, message, wparam, lparam);
+  try {
+    return self->HandleControlMessage(*control, message, wparam, lparam);
+  } catch (...) {
+    return 0;
+  }
 }
 
 bool Win32Window::IsComponentWindow(HWND window) {

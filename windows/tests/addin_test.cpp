@@ -16,6 +16,8 @@
 #include "dialog/main_form_design.h"
 #include "run/run_driver.h"
 #include "windows/com_ptr.h"
+#include "windows/com_ids.h"
+#include "windows/com_ptr.h"
 #include "windows/tests/fake_host.h"
 #include "windows/tests/host_thread.h"
 #include "windows/variant.h"
@@ -442,8 +444,58 @@ TEST_F(AddinTest, TheHostQuittingUnloadsTheDialog) {
   host_.Run([&] { EXPECT_EQ(ConnectedSinks(application_.Get()), 0u) << "a dialog let go hears no more events"; });
 }
 
+TEST_F(AddinTest, LeavingTheChordFieldAtZeroAsksAgain) {
+  ASSERT_EQ(Command("|START_DLG|"), 0);
+  HWND distance = Control("TXT_SplineSegDist");
+  SetText(distance, "0,000");
+  host_.Run([&] { ::SetFocus(distance); });
+  ::SendMessageW(distance, WM_KEYDOWN, VK_TAB, 1);  // on to the next field
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; }));
+  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), "Wert 'Segementierung Abstand' darf nicht 0.0 sein");
+  ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitFor([&] { return Focused() == distance; })) << "the focus comes back to the field";
+  EXPECT_EQ(TextOf(distance), "0,000");
+}
+
+TEST_F(AddinTest, AFailureInAWindowHandlerIsReportedAndTheHostGoesOn) {
+  ASSERT_EQ(Command("|START_DLG|"), 0);
+  HWND dialog = Dialog();
+  host_.Run([&] { drawing_.caption_fails = true; });
+  // Hiding activates the editor's window by its caption, which now cannot be read.
+  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; }));
+  EXPECT_NE(TextOf(::GetDlgItem(box, 0xFFFF)).find("Zugriff verweigert"), std::string::npos)
+      << TextOf(::GetDlgItem(box, 0xFFFF));
+  ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return MessageBoxWindow() == nullptr; }));
+  host_.Run([&] { drawing_.caption_fails = false; });
+  EXPECT_EQ(Command("|UNLOAD_DLL|"), 0) << "the host thread still serves the add-in";
+}
+
 TEST_F(AddinTest, WithoutAHostObjectNothingIsCarriedOut) {
   EXPECT_EQ(Command("|START_DLG|", false), 0);
+  EXPECT_EQ(Dialog(), nullptr);
+}
+
+TEST_F(AddinTest, EarlyBoundCallersUseTheDualInterface) {
+  host_.Run([&] {
+    ComPtr<_Application> typed;
+    ASSERT_EQ(addin_.As(&typed), S_OK);
+    short result = -1;
+    Bstr command("|START_DLG|");
+    BSTR text = command.Get();
+    IDispatch* host = application_.Get();
+    ASSERT_EQ(typed->AppCommand(&host, &text, nullptr, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(text, command.Get()) << "the command string is not changed";
+    EXPECT_EQ(host, application_.Get());
+    ASSERT_EQ(typed->AppCommand(nullptr, nullptr, nullptr, &result), S_OK);  // everything left out
+    EXPECT_EQ(result, 0);
+  });
+  EXPECT_NE(Dialog(), nullptr);
+  EXPECT_EQ(Command("|UNLOAD_DLL|"), 0);
   EXPECT_EQ(Dialog(), nullptr);
 }
 

@@ -465,7 +465,10 @@ class FakeApplication final : public FakeDispatch, public IConnectionPointContai
  public:
   explicit FakeApplication(FakeDrawing& drawing) : point_(this) {
     type_info_ = Adopt(TestTypeInfo(kApplicationTypeId));
-    AddProperty(L"Caption", [&drawing] { return Variant::Text(drawing.caption); });
+    AddProperty(L"Caption", [&drawing] {
+      if (drawing.caption_fails) throw FakeFailure{E_ACCESSDENIED, "Zugriff verweigert"};
+      return Variant::Text(drawing.caption);
+    });
     AddProperty(L"Version", [&drawing] { return Variant::Text(drawing.version); });
     AddProperty(L"ActiveDocument", [this, &drawing] {
       if (!drawing.has_document) throw FakeFailure{static_cast<HRESULT>(0x80040005), "Keine Zeichnung geöffnet"};

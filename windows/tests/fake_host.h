@@ -34,6 +34,7 @@ struct FakeDrawing {
   std::string caption = "ZAV Testzeichnung - [Karte.dwg]";
   std::string version = "17.0s (LMS Tech)";
   bool has_document = true;
+  bool caption_fails = false;  // the application's Caption refuses to be read
   std::vector<std::shared_ptr<FakeEntity>> entities;
   std::map<std::string, std::vector<std::shared_ptr<FakeEntity>>> selection_sets;
   std::vector<std::string> ucs_names;

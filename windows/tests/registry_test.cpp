@@ -105,6 +105,40 @@ TEST_F(Registration, MachineWideEntriesNameTheServerAndItsTypeLibrary) {
   loaded->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
   EXPECT_EQ(BstrToUtf8(name), "ZAV_Parzello_17_00");
   ::SysFreeString(name);
+  // _Application's one member: AppCommand with three optional by-reference parameters and a
+  // 16-bit result.
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(loaded->GetTypeInfoOfGuid({0x971566CD, 0xA968, 0x4AB1, {0x83, 0x32, 0xE0, 0x53, 0x2A, 0x53, 0x44, 0x9B}},
+                                      &info),
+            S_OK);
+  wchar_t member[] = L"AppCommand";
+  LPOLESTR names[1] = {member};
+  MEMBERID id = 0;
+  ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+  FUNCDESC* function = nullptr;
+  for (UINT i = 0; function == nullptr; ++i) {
+    FUNCDESC* candidate = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(i, &candidate), S_OK);
+    if (candidate->memid == id) {
+      function = candidate;
+    } else {
+      info->ReleaseFuncDesc(candidate);
+    }
+  }
+  // The dispatch view of the dual interface: the result is the member's value.
+  ASSERT_EQ(function->cParams, 3);
+  EXPECT_EQ(function->elemdescFunc.tdesc.vt, VT_I2);
+  const VARTYPE types[3] = {VT_DISPATCH, VT_BSTR, VT_I2};
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const ELEMDESC& parameter = function->lprgelemdescParam[p];
+    EXPECT_TRUE(parameter.paramdesc.wParamFlags & PARAMFLAG_FOPT);
+    EXPECT_TRUE(parameter.paramdesc.wParamFlags & PARAMFLAG_FIN);
+    ASSERT_EQ(parameter.tdesc.vt, VT_PTR);
+    EXPECT_EQ(parameter.tdesc.lptdesc->vt, types[p]);
+  }
+  info->ReleaseFuncDesc(function);
+  info->Release();
   loaded->Release();
 
   // Unregistration removes everything and may run again; registration restores it.
