@@ -8,6 +8,8 @@ namespace {
 
 // Distances up to this share of the polygon's size count as contact.
 constexpr double kRelativeContact = 1e-9;
+// Polygons with more edges than this get an edge grid.
+constexpr std::size_t kGridFrom = 32;
 
 double PointSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
@@ -104,6 +106,72 @@ SelectionPolygon::SelectionPolygon(const std::vector<double>& points) {
   min_y_ = *std::min_element(ys_.begin(), ys_.end());
   max_y_ = *std::max_element(ys_.begin(), ys_.end());
   tolerance_ = kRelativeContact * std::max(1.0, std::max(max_x_ - min_x_, max_y_ - min_y_));
+  if (count > kGridFrom) BuildGrid();
+}
+
+int SelectionPolygon::Column(double x) const {
+  const double cell = std::floor((x - min_x_) / cell_width_);
+  return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(grid_size_ - 1)));
+}
+
+int SelectionPolygon::Row(double y) const {
+  const double cell = std::floor((y - min_y_) / cell_height_);
+  return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(grid_size_ - 1)));
+}
+
+void SelectionPolygon::BuildGrid() {
+  const std::size_t n = xs_.size();
+  grid_size_ = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) / 2))), 1, 256);
+  cell_width_ = std::max((max_x_ - min_x_) / grid_size_, tolerance_);
+  cell_height_ = std::max((max_y_ - min_y_) / grid_size_, tolerance_);
+  const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
+  cell_start_.assign(cells + 1, 0);
+  // Two passes: count the edges per cell, then place them.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const int c0 = Column(std::min(xs_[i], xs_[j])), c1 = Column(std::max(xs_[i], xs_[j]));
+      const int r0 = Row(std::min(ys_[i], ys_[j])), r1 = Row(std::max(ys_[i], ys_[j]));
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+          const std::size_t cell = static_cast<std::size_t>(r) * grid_size_ + c;
+          if (pass == 0) ++cell_start_[cell + 1];
+          else cell_edges_[fill[cell]++] = static_cast<uint32_t>(i);
+        }
+      }
+    }
+    if (pass == 0) {
+      for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
+      cell_edges_.resize(cell_start_[cells]);
+    }
+  }
+}
+
+template <class Near>
+bool SelectionPolygon::AnyEdgeNear(double x0, double y0, double x1, double y1, Near near) const {
+  const std::size_t n = xs_.size();
+  auto meets = [&](std::size_t i) {
+    const std::size_t j = i == 0 ? n - 1 : i - 1;
+    return !(std::min(xs_[i], xs_[j]) > x1 + tolerance_ || std::max(xs_[i], xs_[j]) < x0 - tolerance_ ||
+             std::min(ys_[i], ys_[j]) > y1 + tolerance_ || std::max(ys_[i], ys_[j]) < y0 - tolerance_);
+  };
+  if (grid_size_ == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (meets(i) && near(i)) return true;
+    }
+    return false;
+  }
+  const int c0 = Column(x0 - tolerance_), c1 = Column(x1 + tolerance_);
+  const int r0 = Row(y0 - tolerance_), r1 = Row(y1 + tolerance_);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      const std::size_t cell = static_cast<std::size_t>(r) * grid_size_ + c;
+      for (uint32_t k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
+        if (meets(cell_edges_[k]) && near(cell_edges_[k])) return true;
+      }
+    }
+  }
+  return false;
 }
 
 Box3 SelectionPolygon::WorldBox() const {
@@ -111,48 +179,55 @@ Box3 SelectionPolygon::WorldBox() const {
           {origin_[0] + max_x_ + tolerance_, origin_[1] + max_y_ + tolerance_, INFINITY}};
 }
 
+// Crossing number of a ray from the point towards +x. With the grid, only the cells of the
+// point's row to its right are looked at, and an edge counts in the cell where it meets the ray.
 bool SelectionPolygon::Inside(double x, double y) const {
   bool inside = false;
   const std::size_t n = xs_.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    if ((ys_[i] > y) != (ys_[j] > y)) {
-      const double cross_x = xs_[j] + (y - ys_[j]) * (xs_[i] - xs_[j]) / (ys_[i] - ys_[j]);
-      if (x < cross_x) inside = !inside;
+  auto crossing_x = [&](std::size_t i, double& at) {
+    const std::size_t j = i == 0 ? n - 1 : i - 1;
+    if ((ys_[i] > y) == (ys_[j] > y)) return false;
+    at = xs_[j] + (y - ys_[j]) * (xs_[i] - xs_[j]) / (ys_[i] - ys_[j]);
+    return x < at;
+  };
+  double at = 0;
+  if (grid_size_ == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (crossing_x(i, at)) inside = !inside;
+    }
+    return inside;
+  }
+  if (y < min_y_ || y > max_y_ || x > max_x_) return false;
+  const int r = Row(y);
+  for (int c = Column(x); c < grid_size_; ++c) {
+    const std::size_t cell = static_cast<std::size_t>(r) * grid_size_ + c;
+    for (uint32_t k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
+      if (crossing_x(cell_edges_[k], at) && Column(at) == c) inside = !inside;
     }
   }
   return inside;
 }
 
-template <class Primitive, class Distance>
-static bool TouchesAnyEdge(const Primitive& primitive, const std::vector<double>& xs,
-                           const std::vector<double>& ys, double tolerance, Distance distance) {
-  const Box2 box = BoxOf(primitive);
-  const std::size_t n = xs.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    if (std::min(xs[i], xs[j]) > box.x1 + tolerance || std::max(xs[i], xs[j]) < box.x0 - tolerance ||
-        std::min(ys[i], ys[j]) > box.y1 + tolerance || std::max(ys[i], ys[j]) < box.y0 - tolerance) {
-      continue;
-    }
-    if (distance(xs[j], ys[j], xs[i], ys[i]) <= tolerance) return true;
-  }
-  return false;
-}
-
 bool SelectionPolygon::Touches(const Shape2::Segment& s) const {
-  return TouchesAnyEdge(s, xs_, ys_, tolerance_, [&](double ax, double ay, double bx, double by) {
-    return SegmentSegmentDistance(s, ax, ay, bx, by);
+  const Box2 box = BoxOf(s);
+  return AnyEdgeNear(box.x0, box.y0, box.x1, box.y1, [&](std::size_t i) {
+    const std::size_t j = i == 0 ? xs_.size() - 1 : i - 1;
+    return SegmentSegmentDistance(s, xs_[j], ys_[j], xs_[i], ys_[i]) <= tolerance_;
   });
 }
 
 bool SelectionPolygon::Touches(const Shape2::Arc& a) const {
-  return TouchesAnyEdge(a, xs_, ys_, tolerance_, [&](double ax, double ay, double bx, double by) {
-    return SegmentArcDistance(ax, ay, bx, by, a);
+  const Box2 box = BoxOf(a);
+  return AnyEdgeNear(box.x0, box.y0, box.x1, box.y1, [&](std::size_t i) {
+    const std::size_t j = i == 0 ? xs_.size() - 1 : i - 1;
+    return SegmentArcDistance(xs_[j], ys_[j], xs_[i], ys_[i], a) <= tolerance_;
   });
 }
 
 bool SelectionPolygon::Touches(const Shape2::Point& p) const {
-  return TouchesAnyEdge(p, xs_, ys_, tolerance_, [&](double ax, double ay, double bx, double by) {
-    return PointSegmentDistance(p.x, p.y, ax, ay, bx, by);
+  return AnyEdgeNear(p.x, p.y, p.x, p.y, [&](std::size_t i) {
+    const std::size_t j = i == 0 ? xs_.size() - 1 : i - 1;
+    return PointSegmentDistance(p.x, p.y, xs_[j], ys_[j], xs_[i], ys_[i]) <= tolerance_;
   });
 }
 

@@ -3,6 +3,7 @@
 // polygon and the shape share one origin near them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "embedded/shape.h"
@@ -27,11 +28,23 @@ class SelectionPolygon {
   bool Touches(const Shape2::Segment& s) const;
   bool Touches(const Shape2::Arc& a) const;
   bool Touches(const Shape2::Point& p) const;
+  // Whether `near` holds for an edge (index of its end point) whose box meets the given box.
+  template <class Near>
+  bool AnyEdgeNear(double x0, double y0, double x1, double y1, Near near) const;
+  void BuildGrid();
+  int Column(double x) const;
+  int Row(double y) const;
 
   Point3 origin_{};
   std::vector<double> xs_, ys_;
   double min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;
   double tolerance_ = 0;
+  // Polygons of many edges (segmented arcs) keep their edges in a grid of cells, so that a
+  // test looks at the edges near the shape only.
+  int grid_size_ = 0;  // cells per side; 0: no grid
+  double cell_width_ = 0, cell_height_ = 0;
+  std::vector<uint32_t> cell_start_;  // per cell, into cell_edges_
+  std::vector<uint32_t> cell_edges_;
 };
 
 }  // namespace zav::embedded

@@ -20,9 +20,20 @@ struct Offset {
 };
 constexpr Offset kOffsets[] = {{"origin", 0, 0}, {"UTM", 32'500'000, 5'600'000}};
 
-// The selection polygon is the square (0,0)-(10,10), moved by the offset.
-std::vector<double> Square(const Offset& at) {
-  return {at.x, at.y, 0, at.x + 10, at.y, 0, at.x + 10, at.y + 10, 0, at.x, at.y + 10, 0};
+// The selection polygon is the square (0,0)-(10,10), moved by the offset, with `per_side` points
+// on each side (many, as a segmented outline has them).
+std::vector<double> Square(const Offset& at, int per_side = 1) {
+  std::vector<double> points;
+  const double corners[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int side = 0; side < 4; ++side) {
+    for (int k = 0; k < per_side; ++k) {
+      const double t = static_cast<double>(k) / per_side;
+      points.push_back(at.x + corners[side][0] + t * (corners[side + 1][0] - corners[side][0]));
+      points.push_back(at.y + corners[side][1] + t * (corners[side + 1][1] - corners[side][1]));
+      points.push_back(0);
+    }
+  }
+  return points;
 }
 
 struct Case {
@@ -101,16 +112,43 @@ const Case kCases[] = {
 
 TEST(PolygonSelection, WindowAndCrossingOnTrueGeometry) {
   for (const Offset& at : kOffsets) {
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(c.name) + " at " + at.name);
-      Drawing drawing;
-      DrawingBuilder builder(drawing);
-      c.make(builder, at.x, at.y);
-      const auto window = drawing.SelectByPolygon(Square(at), PolygonMode::kWindow, FilterMatcher());
-      const auto crossing = drawing.SelectByPolygon(Square(at), PolygonMode::kCrossing, FilterMatcher());
-      EXPECT_EQ(window.size() == 1, c.window);
-      EXPECT_EQ(crossing.size() == 1, c.crossing);
+    for (int per_side : {1, 100}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + at.name + ", points per side " + std::to_string(per_side));
+        Drawing drawing;
+        DrawingBuilder builder(drawing);
+        c.make(builder, at.x, at.y);
+        const auto polygon = Square(at, per_side);
+        EXPECT_EQ(drawing.SelectByPolygon(polygon, PolygonMode::kWindow, FilterMatcher()).size() == 1, c.window);
+        EXPECT_EQ(drawing.SelectByPolygon(polygon, PolygonMode::kCrossing, FilterMatcher()).size() == 1, c.crossing);
+      }
     }
+  }
+}
+
+// Many short edges along the base and two long slanted ones that span many grid cells.
+TEST(PolygonSelection, ManyPointedPolygonWithLongEdges) {
+  std::vector<double> triangle;
+  for (int k = 0; k <= 100; ++k) triangle.insert(triangle.end(), {k * 0.1, 0, 0});
+  triangle.insert(triangle.end(), {5, 10, 0});
+  struct Probe {
+    const char* name;
+    double x0, y0, x1, y1;
+    bool window, crossing;
+  };
+  const Probe probes[] = {
+      {"inside, left of both slants' cells", 1.5, 0.5, 2, 1, true, true},
+      {"inside, in the middle", 4.5, 4.5, 5, 5, true, true},
+      {"across the right slant", 7, 4, 8.5, 5, false, true},
+      {"outside beyond the left slant", 0.2, 8, 1, 9, false, false},
+      {"touching the base", 3, 0, 4, 1, false, true},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    Drawing drawing;
+    DrawingBuilder(drawing).Rectangle("P", p.x0, p.y0, p.x1, p.y1);
+    EXPECT_EQ(drawing.SelectByPolygon(triangle, PolygonMode::kWindow, FilterMatcher()).size() == 1, p.window);
+    EXPECT_EQ(drawing.SelectByPolygon(triangle, PolygonMode::kCrossing, FilterMatcher()).size() == 1, p.crossing);
   }
 }
 
