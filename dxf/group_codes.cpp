@@ -19,11 +19,11 @@ constexpr ValueKind KindByRange(int code) {
   return ValueKind::kText;
 }
 
-constexpr auto kKinds = [] {
+constexpr std::array<ValueKind, kHighestGroupCode + 1> KindTable() {
   std::array<ValueKind, kHighestGroupCode + 1> kinds{};
   for (int code = 0; code <= kHighestGroupCode; ++code) kinds[code] = KindByRange(code);
   return kinds;
-}();
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -59,9 +59,8 @@ bool IsRealSyntax(std::string_view text) {
 
 }  // namespace
 
-ValueKind KindOfCode(int code) {
-  if (code < kLowestGroupCode || code > kHighestGroupCode) return ValueKind::kText;
-  return kKinds[code];
+namespace detail {
+constinit const std::array<ValueKind, kHighestGroupCode + 1> kKindOfCode = KindTable();
 }
 
 bool ValueFitsCode(int code, std::string_view value) {

@@ -3,6 +3,7 @@
 // text a changed number is written as.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,8 +16,14 @@ enum class ValueKind : uint8_t { kText, kReal, kInt16, kInt32, kInt64, kBool };
 inline constexpr int kLowestGroupCode = 0;
 inline constexpr int kHighestGroupCode = 1071;
 
+namespace detail {
+extern const std::array<ValueKind, kHighestGroupCode + 1> kKindOfCode;
+}
+
 // The kind of the values of a group code in 0..1071; codes the format leaves unassigned hold text.
-ValueKind KindOfCode(int code);
+inline ValueKind KindOfCode(int code) {
+  return code < kLowestGroupCode || code > kHighestGroupCode ? ValueKind::kText : detail::kKindOfCode[code];
+}
 
 // Whether a value text is a number of the code's kind: blanks and tabs around it are allowed;
 // integers must lie in their width (16-bit ones also as unsigned, as some writers do). Texts

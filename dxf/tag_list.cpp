@@ -39,12 +39,6 @@ std::string_view TagList::Head() const { return Source().substr(0, head_size_); 
 
 std::string_view TagList::Tail() const { return Source().substr(tail_offset_); }
 
-void TagList::AddSourceTag(uint32_t offset, uint8_t value_offset, uint32_t value_size,
-                           uint8_t line_end_size, int16_t code) {
-  tags_.push_back({offset, value_size, code, value_offset, line_end_size});
-  source_tags_ = tags_.size();
-}
-
 void TagList::ReplaceValue(TagIndex index, std::string_view value) {
   const Tag old = tags_[index];
   std::string_view raw = Raw(index);

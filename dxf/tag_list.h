@@ -45,7 +45,10 @@ class TagList {
   // Reading: a tag at `offset` of the source whose value starts `value_offset` bytes after its
   // code line and is followed by a line ending of `line_end_size` bytes.
   void AddSourceTag(uint32_t offset, uint8_t value_offset, uint32_t value_size,
-                    uint8_t line_end_size, int16_t code);
+                    uint8_t line_end_size, int16_t code) {
+    tags_.push_back({offset, value_size, code, value_offset, line_end_size});
+    source_tags_ = tags_.size();
+  }
   void Reserve(std::size_t tags) { tags_.reserve(tags); }
   void SetHeadSize(uint32_t size) { head_size_ = size; }
   void SetTailOffset(uint32_t offset) { tail_offset_ = offset; }

@@ -59,6 +59,21 @@ bool ParseCode(const char* begin, const char* end, int& code) {
   return true;
 }
 
+// The common form of a code line, scanned in one go: blanks, up to four digits, blanks, then
+// the line ending. Returns the '\n' or nullptr for anything else (then the careful parse runs).
+const char* ScanPlainCodeLine(const char* p, const char* end, int& code) {
+  while (p < end && *p == ' ') ++p;
+  const char* digits = p;
+  int number = 0;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10 && p - digits < 4) number = number * 10 + (*p++ - '0');
+  if (p == digits) return nullptr;
+  while (p < end && *p == ' ') ++p;
+  if (p < end && *p == '\r') ++p;
+  if (p == end || *p != '\n') return nullptr;
+  code = number;
+  return p;
+}
+
 bool IsEndOfFile(int code, std::string_view value) {
   if (code != 0) return false;
   while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
@@ -89,13 +104,15 @@ class Reader {
     bool padding_known = false;
     while (p < end) {
       const std::size_t line = 2 * tags_.size() + 1;
-      const char* code_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      int code = 0;
+      const char* code_end = ScanPlainCodeLine(p, end, code);
+      const bool plain = code_end != nullptr;
+      if (!plain) code_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
       if (!code_end)
         Fail(line + 1, "expected the value line of group code " +
                            Shown({p, std::size_t(end - p)}) + ", found the end of the file");
       const char* code_text_end = code_end > p && code_end[-1] == '\r' ? code_end - 1 : code_end;
-      int code = 0;
-      if (!ParseCode(p, code_text_end, code))
+      if (!plain && !ParseCode(p, code_text_end, code))
         Fail(line, "expected a group code (an integer), found " +
                        Shown({p, std::size_t(code_text_end - p)}));
       if (code < kLowestGroupCode || code > kHighestGroupCode)
@@ -112,7 +129,7 @@ class Reader {
       if (value_line_end && value_end > value && value_end[-1] == '\r') --value_end;
       const char* next = value_line_end ? value_line_end + 1 : end;
       std::string_view value_text(value, value_end - value);
-      if (!ValueFitsCode(code, value_text))
+      if (KindOfCode(code) != ValueKind::kText && !ValueFitsCode(code, value_text))
         Fail(line + 1, std::string("expected ") + KindName(KindOfCode(code)) +
                            " for group code " + std::to_string(code) + ", found " +
                            Shown(value_text));
