@@ -53,11 +53,18 @@ std::string NotFound(const std::string& what, const std::string& name, const std
 
 // "1 POLYLINE, 2 LINE": what lies on the layers the pattern names, by DXF type.
 std::string ContentOfLayers(const Drawing& drawing, const std::string& pattern, std::size_t& lightweight) {
+  std::vector<char> named(drawing.LayerCount());
+  for (embedded::LayerId layer = 0; layer < named.size(); ++layer) {
+    named[layer] = embedded::WildcardMatch(pattern, drawing.LayerName(layer));
+  }
   std::vector<std::pair<std::string, std::size_t>> counts;
   lightweight = 0;
   for (EntityId entity : drawing.DrawingOrder()) {
-    if (!embedded::WildcardMatch(pattern, drawing.LayerName(drawing.LayerOf(entity)))) continue;
-    if (drawing.Kind(entity) == EntityKind::kLwPolyline) ++lightweight;
+    if (!named[drawing.LayerOf(entity)]) continue;
+    if (drawing.Kind(entity) == EntityKind::kLwPolyline) {
+      ++lightweight;
+      continue;
+    }
     std::string type = embedded::DxfTypeName(drawing, entity);
     auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
     if (it == counts.end()) counts.emplace_back(type, 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Compares the values of one attribute tag in two DXF drawings of the same map, reference by
-reference (matched by the handle of the block reference that owns the attribute).
+reference (matched by the handle of the block reference the attribute follows).
 
 Usage: attribute_values.py OURS.dxf PEER.dxf [--tag FLAECHE] [--show 10]
 
@@ -14,29 +14,31 @@ import sys
 
 
 def attribute_texts(path, tag):
-    """{owner handle: {tag: text}} for every ATTRIB of the file."""
+    """{reference handle: {tag: text}} for every ATTRIB of the file. An ATTRIB follows its INSERT
+    (owner handles are not to be trusted: some writers give the layout's)."""
     values = {}
     with open(path, "rb") as f:
         lines = f.read().split(b"\n")
-    i, n = 0, len(lines) - 1
-    while i < n:
-        if lines[i].strip() == b"0" and lines[i + 1].strip() == b"ATTRIB":
-            i += 2
-            owner = attr_tag = None
-            text = b""
-            while i < n and lines[i].strip() != b"0":
-                code, value = lines[i].strip(), lines[i + 1].rstrip(b"\r")
-                if code == b"330" and owner is None:
-                    owner = value.strip().upper()
-                elif code == b"2":
-                    attr_tag = value.strip().upper()
-                elif code == b"1":
-                    text = value
-                i += 2
-            if owner is not None and attr_tag is not None:
-                values.setdefault(owner, {})[attr_tag] = text.decode("utf-8", "replace")
-            continue
-        i += 2
+    kind, handle, reference, attr_tag, text = None, None, None, None, b""
+
+    def close():
+        if kind == b"ATTRIB" and reference is not None and attr_tag is not None:
+            values.setdefault(reference, {})[attr_tag.decode("utf-8", "replace")] = text.decode("utf-8", "replace")
+
+    for i in range(0, len(lines) - 1, 2):
+        code, value = lines[i].strip(), lines[i + 1].rstrip(b"\r")
+        if code == b"0":
+            close()
+            kind, handle, attr_tag, text = value.strip(), None, None, b""
+        elif code == b"5" and handle is None:
+            handle = value.strip().upper()
+            if kind == b"INSERT":
+                reference = handle
+        elif kind == b"ATTRIB" and code == b"2":
+            attr_tag = value.strip().upper()
+        elif kind == b"ATTRIB" and code == b"1":
+            text = value
+    close()
     return values
 
 
