@@ -50,14 +50,24 @@ ParcelMap& MapOf(int entities) {
   return maps.emplace(entities, std::move(map)).first->second;
 }
 
-std::vector<double> ParcelPolygon(const ParcelMap& map, int parcel) {
+// The parcel's outline, its corners only or `per_side` points on each side (as segmented).
+std::vector<double> ParcelPolygon(const ParcelMap& map, int parcel, int per_side = 1) {
   const double x = kEast + (parcel % map.columns) * kSide, y = kNorth + (parcel / map.columns) * kSide;
-  return {x, y, 0, x + kSide, y, 0, x + kSide, y + kSide, 0, x, y + kSide, 0};
+  const double corners[5][2] = {{x, y}, {x + kSide, y}, {x + kSide, y + kSide}, {x, y + kSide}, {x, y}};
+  std::vector<double> points;
+  for (int side = 0; side < 4; ++side) {
+    for (int k = 0; k < per_side; ++k) {
+      const double t = static_cast<double>(k) / per_side;
+      points.insert(points.end(), {corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                                   corners[side][1] + t * (corners[side + 1][1] - corners[side][1]), 0});
+    }
+  }
+  return points;
 }
 
 // Queries parcel after parcel, `hop` parcels apart: 1 is the order of a run (neighbours warm in
 // the caches), a large prime scatters the queries over the whole map.
-void Query(benchmark::State& state, int mode, host::SelectionFilter filter, int hop = 1) {
+void Query(benchmark::State& state, int mode, host::SelectionFilter filter, int hop = 1, int per_side = 1) {
   ParcelMap& map = MapOf(static_cast<int>(state.range(0)));
   auto sets = map.document->SelectionSets();
   const std::string name = "Bench" + std::to_string(mode);
@@ -72,7 +82,7 @@ void Query(benchmark::State& state, int mode, host::SelectionFilter filter, int 
   for (auto _ : state) {
     parcel = (parcel + hop) % map.parcels;
     set->Clear();
-    set->SelectByPolygon(mode, ParcelPolygon(map, parcel), filter);
+    set->SelectByPolygon(mode, ParcelPolygon(map, parcel, per_side), filter);
     found += set->Count();
   }
   state.counters["found_per_query"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
@@ -88,6 +98,9 @@ void BM_CrossingBuildings(benchmark::State& state) {
   Query(state, host::kSelectCrossingPolygon, {{8}, {"GEBAEUDE"}});
 }
 void BM_CrossingEverything(benchmark::State& state) { Query(state, host::kSelectCrossingPolygon, {}); }
+void BM_CrossingEverythingSegmented(benchmark::State& state) {
+  Query(state, host::kSelectCrossingPolygon, {}, 1, 200);  // 800 points, as 0.1 apart
+}
 void BM_CrossingEverythingScattered(benchmark::State& state) {
   Query(state, host::kSelectCrossingPolygon, {}, 7919);
 }
@@ -96,6 +109,7 @@ BENCHMARK(BM_WindowLabels)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benc
 BENCHMARK(BM_WindowBuildings)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingBuildings)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingEverything)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossingEverythingSegmented)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingEverythingScattered)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 // What a run asks of the editor on a map: shrink every label, then per parcel the three

@@ -1,6 +1,7 @@
 #include "embedded/polygon_test.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zav::embedded {
@@ -110,39 +111,39 @@ SelectionPolygon::SelectionPolygon(const std::vector<double>& points) {
 }
 
 int SelectionPolygon::Column(double x) const {
-  const double cell = std::floor((x - min_x_) / cell_width_);
-  return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(grid_size_ - 1)));
+  const double cell = (x - min_x_) * per_cell_width_;
+  return cell <= 0 ? 0 : cell >= grid_size_ - 1 ? grid_size_ - 1 : static_cast<int>(cell);
 }
 
 int SelectionPolygon::Row(double y) const {
-  const double cell = std::floor((y - min_y_) / cell_height_);
-  return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(grid_size_ - 1)));
+  const double cell = (y - min_y_) * per_cell_height_;
+  return cell <= 0 ? 0 : cell >= grid_size_ - 1 ? grid_size_ - 1 : static_cast<int>(cell);
 }
 
 void SelectionPolygon::BuildGrid() {
   const std::size_t n = xs_.size();
   grid_size_ = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) / 2))), 1, 256);
-  cell_width_ = std::max((max_x_ - min_x_) / grid_size_, tolerance_);
-  cell_height_ = std::max((max_y_ - min_y_) / grid_size_, tolerance_);
+  per_cell_width_ = grid_size_ / std::max(max_x_ - min_x_, tolerance_);
+  per_cell_height_ = grid_size_ / std::max(max_y_ - min_y_, tolerance_);
   const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
+  // Each edge's cell range once; then count the edges per cell and place them.
+  std::vector<std::array<int, 4>> ranges(n);
   cell_start_.assign(cells + 1, 0);
-  // Two passes: count the edges per cell, then place them.
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-      const int c0 = Column(std::min(xs_[i], xs_[j])), c1 = Column(std::max(xs_[i], xs_[j]));
-      const int r0 = Row(std::min(ys_[i], ys_[j])), r1 = Row(std::max(ys_[i], ys_[j]));
-      for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-          const std::size_t cell = static_cast<std::size_t>(r) * grid_size_ + c;
-          if (pass == 0) ++cell_start_[cell + 1];
-          else cell_edges_[fill[cell]++] = static_cast<uint32_t>(i);
-        }
-      }
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    ranges[i] = {Column(std::min(xs_[i], xs_[j])), Column(std::max(xs_[i], xs_[j])),
+                 Row(std::min(ys_[i], ys_[j])), Row(std::max(ys_[i], ys_[j]))};
+    for (int r = ranges[i][2]; r <= ranges[i][3]; ++r) {
+      for (int c = ranges[i][0]; c <= ranges[i][1]; ++c) ++cell_start_[static_cast<std::size_t>(r) * grid_size_ + c + 1];
     }
-    if (pass == 0) {
-      for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
-      cell_edges_.resize(cell_start_[cells]);
+  }
+  for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
+  cell_edges_.resize(cell_start_[cells]);
+  std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int r = ranges[i][2]; r <= ranges[i][3]; ++r) {
+      for (int c = ranges[i][0]; c <= ranges[i][1]; ++c) {
+        cell_edges_[fill[static_cast<std::size_t>(r) * grid_size_ + c]++] = static_cast<uint32_t>(i);
+      }
     }
   }
 }

@@ -42,7 +42,7 @@ class SelectionPolygon {
   // Polygons of many edges (segmented arcs) keep their edges in a grid of cells, so that a
   // test looks at the edges near the shape only.
   int grid_size_ = 0;  // cells per side; 0: no grid
-  double cell_width_ = 0, cell_height_ = 0;
+  double per_cell_width_ = 0, per_cell_height_ = 0;  // cells per unit
   std::vector<uint32_t> cell_start_;  // per cell, into cell_edges_
   std::vector<uint32_t> cell_edges_;
 };
