@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include "common/errors.h"
+#include "geometry/visual_lisp_bridge.h"
 #include "windows/com_ptr.h"
 #include "windows/dispatch_host.h"
 #include "windows/dispatch_object.h"
@@ -231,6 +232,19 @@ TEST_F(DispatchHostTest, CoordinateSystemsAndTheMissingDocument) {
   } catch (const HostError& failure) {
     EXPECT_EQ(failure.Number(), host_error::kNoActiveDocument);
   }
+}
+
+TEST_F(DispatchHostTest, AutoLispRunsThroughTheVisualLispObjectByName) {
+  drawing_.has_visual_lisp = true;
+  ReleaseVLApplication();
+  // "read" hands back an object that goes to "eval" as a by-reference argument.
+  EXPECT_EQ(EvaluateLisp(application_, "(SigFunc1)"), Value("=(SigFunc1)"));
+  EXPECT_EQ(EvaluateLisp(application_, "(setq a 1)"), Value("=(setq a 1)"));
+  EXPECT_EQ(drawing_.interface_requests, std::vector<std::string>{"VL.Application.1"}) << "acquired once";
+  ReleaseVLApplication();
+  drawing_.has_visual_lisp = false;
+  EXPECT_TRUE(EvaluateLisp(application_, "(SigFunc1)").IsEmpty());
+  EXPECT_EQ(drawing_.interface_requests.size(), 2u);
 }
 
 class QuitRecorder : public host::ApplicationEvents {

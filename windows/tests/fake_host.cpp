@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "windows/com_module.h"
+#include "windows/dispatch_object.h"
 #include "windows/tests/fake_dispatch.h"
 #include "windows/wide_text.h"
 
@@ -461,6 +462,39 @@ ITypeInfo* TestTypeInfo(REFGUID id) {
   return info;
 }
 
+// Visual LISP as far as the bridge reaches it: ActiveDocument, Functions, Item, funcall.
+IDispatch* MakeVisualLisp() {
+  auto* function_read = new FakeDispatch();
+  function_read->AddMember(L"funcall", [](const FakeArguments& a) {
+    auto* expression = new FakeDispatch();
+    const std::string text = a.Text(0);
+    expression->AddProperty(L"Text", [text] { return Variant::Text(text); });
+    return Object(expression);
+  });
+  auto* function_eval = new FakeDispatch();
+  function_eval->AddMember(L"funcall", [](const FakeArguments& a) {
+    ComPtr<IDispatch> expression = ToDispatch(a.At(0));
+    if (!expression) Refuse("eval takes an expression");
+    DispatchObject read(expression.Get());
+    return Variant::Text("=" + read.GetProperty("Text").AsText());
+  });
+  ComPtr<IDispatch> read = Adopt<IDispatch>(function_read);
+  ComPtr<IDispatch> eval = Adopt<IDispatch>(function_eval);
+  auto* functions = new FakeDispatch();
+  functions->AddMember(L"Item", [read, eval](const FakeArguments& a) {
+    const std::string name = a.Text(0);
+    if (name != "read" && name != "eval") Refuse("no function " + name);
+    return Variant::Dispatch(name == "read" ? read.Get() : eval.Get());
+  });
+  ComPtr<IDispatch> held_functions = Adopt<IDispatch>(functions);
+  auto* document = new FakeDispatch();
+  document->AddProperty(L"Functions", [held_functions] { return Variant::Dispatch(held_functions.Get()); });
+  ComPtr<IDispatch> held_document = Adopt<IDispatch>(document);
+  auto* visual_lisp = new FakeDispatch();
+  visual_lisp->AddProperty(L"ActiveDocument", [held_document] { return Variant::Dispatch(held_document.Get()); });
+  return visual_lisp;
+}
+
 class FakeApplication final : public FakeDispatch, public IConnectionPointContainer {
  public:
   explicit FakeApplication(FakeDrawing& drawing) : point_(this) {
@@ -484,8 +518,12 @@ class FakeApplication final : public FakeDispatch, public IConnectionPointContai
       ++drawing.zooms;
       return Variant();
     });
-    AddMember(L"GetInterfaceObject", [](const FakeArguments& a) -> Variant {
-      throw FakeFailure{REGDB_E_CLASSNOTREG, "Problem beim Laden der Anwendung " + a.Text(0)};
+    AddMember(L"GetInterfaceObject", [&drawing](const FakeArguments& a) -> Variant {
+      drawing.interface_requests.push_back(a.Text(0));
+      if (!drawing.has_visual_lisp) {
+        throw FakeFailure{REGDB_E_CLASSNOTREG, "Problem beim Laden der Anwendung " + a.Text(0)};
+      }
+      return Object(MakeVisualLisp());
     });
   }
 

@@ -35,6 +35,10 @@ struct FakeDrawing {
   std::string version = "17.0s (LMS Tech)";
   bool has_document = true;
   bool caption_fails = false;  // the application's Caption refuses to be read
+  // GetInterfaceObject serves a Visual LISP stand-in whose "read" keeps the text in an object
+  // and whose "eval" gives back "=" and that text.
+  bool has_visual_lisp = false;
+  std::vector<std::string> interface_requests;  // the ProgIDs asked for
   std::vector<std::shared_ptr<FakeEntity>> entities;
   std::map<std::string, std::vector<std::shared_ptr<FakeEntity>>> selection_sets;
   std::vector<std::string> ucs_names;
