@@ -659,7 +659,8 @@ struct Drawing::Impl {
           auto attributes = std::move(data.attributes);
           data = std::get<T>(s.original);
           data.attributes = std::move(attributes);
-        } else if constexpr (std::is_same_v<T, AttributeData>) {
+        } else if constexpr (std::is_same_v<T, AttributeData> || std::is_same_v<T, TextData> ||
+                             std::is_same_v<T, AttributeDefinitionData>) {
           // Only the placement goes back: a text written while scaled stays.
           data.placement = std::get<T>(s.original).placement;
         } else {

@@ -146,6 +146,27 @@ TEST(Scaling, ShrinkAndRestoreGiveBackTheExactNumbers) {
   EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
 }
 
+// The run writes the labels while they are shrunk; restoring their size keeps the new text.
+TEST(Scaling, TextWrittenWhileShrunkSurvivesTheRestore) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  b.LabelBlock("LABEL", {"FLAECHE"});
+  const Point3 insertion{kX, kY, 0};
+  const EntityId label = b.Insert("L", "LABEL", insertion, {{"FLAECHE", ""}});
+  const EntityId attribute = drawing.BlockReference(label).attributes[0];
+  const TextPlacement placement = drawing.Attribute(attribute).placement;
+  drawing.Scale(label, insertion, 0.001);
+  drawing.SetAttributeText(attribute, "F=123,45m²");
+  drawing.Scale(label, insertion, 1000);
+  EXPECT_EQ(drawing.Attribute(attribute).text, "F=123,45m²");
+  EXPECT_EQ(drawing.Attribute(attribute).placement.position, placement.position);
+  EXPECT_EQ(drawing.Attribute(attribute).placement.height, placement.height);
+  const DrawingChanges changes = drawing.Changes();
+  EXPECT_TRUE(changes.geometry_changed.empty());
+  ASSERT_EQ(changes.attribute_texts.size(), 1u);
+  EXPECT_EQ(changes.attribute_texts[0].new_text, "F=123,45m²");
+}
+
 TEST(Scaling, ARealChangeStaysAndIsReported) {
   Drawing drawing;
   DrawingBuilder b(drawing);
