@@ -1,5 +1,6 @@
 // Load plus save of a large cadastral drawing (100,000 parcels, about 100 MB) in MB/s: unchanged,
-// from memory and through files, and with every area attribute changed as a run changes it.
+// from memory and through files, with every area attribute changed as a run changes it, and
+// opened as a drawing of the embedded editor.
 // The drawing is generated once and cached beside the benchmark.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 
 #include "dxf/document.h"
 #include "dxf/entity_views.h"
+#include "embedded/dxf_io.h"
 
 namespace zav::dxf {
 namespace {
@@ -110,9 +112,26 @@ void BM_ParseEditAreasAndWrite(benchmark::State& state) {
   state.counters["attributes"] = static_cast<double>(changed);
 }
 
+// The embedded editor's whole road: the drawing built from the file (every entity in the
+// model), then written back.
+void BM_OpenAsDrawingAndWrite(benchmark::State& state) {
+  if (!HaveDrawing(state)) return;
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    auto file = embedded::DxfFile::FromBytes(DrawingBytes(), "cadastre.dxf");
+    entities = file->drawing()->EntityCount();
+    std::size_t written = 0;
+    file->Write([&](std::string_view piece) { written += piece.size(); });
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DrawingBytes().size()));
+  state.counters["entities"] = static_cast<double>(entities);
+}
+
 BENCHMARK(BM_ReadAndSaveFileUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseAndWriteUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEditAreasAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAsDrawingAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zav::dxf

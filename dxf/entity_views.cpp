@@ -48,14 +48,26 @@ class FirstTags {
 
 }  // namespace
 
+// The shared properties stand before the entity's own subclass (the second subclass marker),
+// so the walk stops there instead of reading vertices and the like.
 CommonFields ReadCommon(const GroupView& entity) {
-  FirstTags first(entity);
+  const TagList& tags = entity.Tags();
   CommonFields fields;
-  if (auto layer = first.Text(8)) fields.layer = *layer;
-  fields.color = first.Integer(62);
-  fields.lineweight = first.Integer(370);
-  fields.paper_space = first.Integer(67, 0) == 1;
-  fields.owner = first.Text(330);
+  bool layer_seen = false;
+  int markers = 0;
+  auto integer = [&](TagIndex tag) { return static_cast<int32_t>(ParseInteger(tags.Value(tag)).value_or(0)); };
+  entity.ForEachDataTag([&](TagIndex tag) {
+    switch (tags.Code(tag)) {
+      case 100: return ++markers < 2;
+      case 8: if (!layer_seen) fields.layer = tags.Value(tag), layer_seen = true; break;
+      case 62: if (!fields.color) fields.color = integer(tag); break;
+      case 370: if (!fields.lineweight) fields.lineweight = integer(tag); break;
+      case 67: fields.paper_space = integer(tag) == 1; break;
+      case 330: if (!fields.owner) fields.owner = tags.Value(tag); break;
+      default: break;
+    }
+    return true;
+  });
   return fields;
 }
 

@@ -153,25 +153,26 @@ class DrawingBuilder {
     }
     for (std::size_t i = 0; i < structure.blocks.size(); ++i)
       for (const dxf::EntityRange& entity : structure.blocks[i].entities)
-        AddEntity(block_containers[i], entity);
-    for (const dxf::EntityRange& entity : structure.entities)
-      AddEntity(InPaperSpace(document_.View(entity.group)) ? Container::Paper() : Container::Model(),
-                entity);
+        AddEntity(block_containers[i], entity, dxf::ReadCommon(document_.View(entity.group)));
+    for (const dxf::EntityRange& entity : structure.entities) {
+      const dxf::CommonFields common = dxf::ReadCommon(document_.View(entity.group));
+      AddEntity(InPaperSpace(common) ? Container::Paper() : Container::Model(), entity, common);
+    }
   }
 
  private:
   std::string Decode(std::string_view bytes) const { return document_.Encoding().Decode(bytes); }
 
-  bool InPaperSpace(const GroupView& entity) const {
-    const dxf::CommonFields common = dxf::ReadCommon(entity);
+  bool InPaperSpace(const dxf::CommonFields& common) const {
     if (common.paper_space) return true;
     if (!common.owner) return false;
     auto owner = dxf::ParseHandle(*common.owner);
     return owner && paper_space_records_.count(*owner);
   }
 
-  EntityProps PropsOf(GroupIndex group) const {
-    const dxf::CommonFields common = dxf::ReadCommon(document_.View(group));
+  EntityProps PropsOf(GroupIndex group) const { return PropsOf(group, dxf::ReadCommon(document_.View(group))); }
+
+  EntityProps PropsOf(GroupIndex group, const dxf::CommonFields& common) const {
     EntityProps props;
     props.layer = Decode(common.layer);
     props.color = common.color.value_or(kColorByLayer);
@@ -193,11 +194,11 @@ class DrawingBuilder {
     drawing_.AddUcs(std::move(ucs));
   }
 
-  void AddEntity(Container where, const dxf::EntityRange& range) {
+  void AddEntity(Container where, const dxf::EntityRange& range, const dxf::CommonFields& common) {
     const GroupIndex group = range.group;
     const GroupView entity = document_.View(group);
     const std::string_view type = entity.Type();
-    const EntityProps props = PropsOf(group);
+    const EntityProps props = PropsOf(group, common);
     if (type == "LWPOLYLINE") {
       const dxf::LwPolylineFields fields = dxf::ReadLwPolyline(entity);
       PolylineData data;
@@ -217,7 +218,8 @@ class DrawingBuilder {
       data.rotation = fields.rotation;
       data.normal = ToPoint(fields.normal);
       const EntityId reference = drawing_.AddBlockReference(where, props, std::move(data));
-      for (GroupIndex attribute : Followers(document_, group, "ATTRIB")) {
+      for (GroupIndex attribute = group + 1; attribute < range.end(); ++attribute) {
+        if (!document_.View(attribute).Is("ATTRIB")) continue;
         const dxf::TextFields text = dxf::ReadText(document_.View(attribute));
         drawing_.AddAttribute(reference, PropsOf(attribute),
                               {Decode(text.tag), Decode(text.text), PlacementOf(text)});
@@ -669,6 +671,11 @@ void DxfFile::ApplyChanges() {
 std::string DxfFile::Bytes() {
   ApplyChanges();
   return document_.Bytes();
+}
+
+void DxfFile::Write(const std::function<void(std::string_view)>& sink) {
+  ApplyChanges();
+  document_.Write(sink);
 }
 
 void DxfFile::Save(const std::filesystem::path& path) {

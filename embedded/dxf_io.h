@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class DxfFile {
   // give the same bytes, however often this is called. Throws zav::Error for a change that
   // cannot be written (the geometry of an entity kind kept only generically).
   std::string Bytes();
+  void Write(const std::function<void(std::string_view)>& sink);
   // Writes those bytes to `path` atomically (dxf::DxfError when that fails; no file is left).
   void Save(const std::filesystem::path& path);
 
