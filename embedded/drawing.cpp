@@ -62,6 +62,29 @@ struct Scaling {
   double shift_error = 0;  // bound of the rounding error accumulated in shift
 };
 
+// Handles to entities, compact for the usual case of handles given in increasing order: a
+// sorted vector, with a hash map for the few that come out of order.
+class HandleTable {
+ public:
+  std::optional<EntityId> Find(Handle handle) const {
+    auto found = std::lower_bound(ascending_.begin(), ascending_.end(), handle,
+                                  [](const auto& entry, Handle h) { return entry.first < h; });
+    if (found != ascending_.end() && found->first == handle) return found->second;
+    auto other = out_of_order_.find(handle);
+    if (other != out_of_order_.end()) return other->second;
+    return std::nullopt;
+  }
+  bool Contains(Handle handle) const { return Find(handle).has_value(); }
+  void Add(Handle handle, EntityId entity) {
+    if (ascending_.empty() || handle > ascending_.back().first) ascending_.emplace_back(handle, entity);
+    else out_of_order_.emplace(handle, entity);
+  }
+
+ private:
+  std::vector<std::pair<Handle, EntityId>> ascending_;
+  std::unordered_map<Handle, EntityId> out_of_order_;
+};
+
 struct Properties {
   LayerId layer;
   int32_t color;
@@ -260,7 +283,7 @@ struct Drawing::Impl {
   std::vector<char> ucs_touched;  // added or redefined by a host call
   std::unordered_map<std::string, UcsId> ucs_by_key;
 
-  std::unordered_map<Handle, EntityId> by_handle;
+  HandleTable by_handle;
   Handle next_handle = 1;
 
   // Drawing order of model and paper space: a linked list with ordered keys, so that a copy
@@ -352,7 +375,7 @@ struct Drawing::Impl {
 
   Handle TakeHandle(Handle wanted) {
     if (wanted == 0) wanted = next_handle;
-    if (by_handle.count(wanted)) throw Error("duplicate handle " + HexText(wanted));
+    if (by_handle.Contains(wanted)) throw Error("duplicate handle " + HexText(wanted));
     next_handle = std::max(next_handle, wanted + 1);
     return wanted;
   }
@@ -374,7 +397,7 @@ struct Drawing::Impl {
     const uint32_t slot = Store(std::forward<decltype(data)>(data));
     records.push_back({handle, props.source_id, slot, owner, LayerFor(props.layer), props.color,
                        props.lineweight, kind, space, copied});
-    by_handle.emplace(handle, id);
+    by_handle.Add(handle, id);
     next.push_back(kNone);
     previous.push_back(kNone);
     order_key.push_back(0);
@@ -761,9 +784,7 @@ void Drawing::SetNextHandle(Handle next) {
 std::size_t Drawing::EntityCount() const { return impl_->records.size(); }
 
 std::optional<EntityId> Drawing::FindByHandle(Handle handle) const {
-  auto found = impl_->by_handle.find(handle);
-  if (found == impl_->by_handle.end()) return std::nullopt;
-  return found->second;
+  return impl_->by_handle.Find(handle);
 }
 
 std::optional<EntityId> Drawing::FindByHandle(std::string_view hex) const {

@@ -239,6 +239,13 @@ TEST(Handles, GivenHandlesAndTheNextOne) {
   drawing.SetNextHandle(0x400);
   EXPECT_EQ(drawing.HandleText(drawing.AddLine(Container::Model(), {}, {})), "400");
   EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);  // 2A again
+
+  // Handles given out of order, as files may hold them.
+  props.handle = 0x21;
+  const EntityId earlier = drawing.AddLine(Container::Model(), props, {});
+  EXPECT_EQ(drawing.FindByHandle(Handle{0x21}), earlier);
+  EXPECT_EQ(drawing.FindByHandle(Handle{0x2A}), given);
+  EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);
 }
 
 TEST(Changes, OnlyWhatDiffersFromTheBuiltDrawing) {
