@@ -16,6 +16,7 @@ target_include_directories(zav_dxf PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_dxf PUBLIC zav_common)
 
 zav_add_tests(dxf_tests
-  SOURCES atomic_file_test.cpp corpus_test.cpp document_test.cpp group_draft_test.cpp
+  SOURCES atomic_file_test.cpp corpus_test.cpp document_test.cpp entity_views_test.cpp
+          group_draft_test.cpp
           text_encoding_test.cpp
   LIBS zav_dxf)
