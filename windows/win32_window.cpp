@@ -406,7 +406,7 @@ float Win32Window::TwipsY(int pixels) const { return static_cast<float>(pixels) 
 void Win32Window::Show() {
   if (!Live()) return;
   if (!active_) activation_pending_ = true;
-  ::ShowWindow(window_, SW_SHOW);
+  ::ShowWindow(window_, ::IsIconic(window_) ? SW_RESTORE : SW_SHOW);  // a minimised dialog comes back too
   if (Live()) ::SetForegroundWindow(window_);
 }
 
@@ -431,17 +431,20 @@ void Win32Window::Destroy() {
 
 bool Win32Window::IsDestroyed() { return !Live(); }
 
-float Win32Window::Left() {
+// The frame's place; for a minimised window the place it has when restored, rather than the
+// far-off position the system parks it at.
+RECT Win32Window::Frame() const {
   RECT frame{};
-  if (Live()) ::GetWindowRect(window_, &frame);
-  return TwipsX(frame.left);
+  if (!Live()) return frame;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (::IsIconic(window_) && ::GetWindowPlacement(window_, &placement)) return placement.rcNormalPosition;
+  ::GetWindowRect(window_, &frame);
+  return frame;
 }
 
-float Win32Window::Top() {
-  RECT frame{};
-  if (Live()) ::GetWindowRect(window_, &frame);
-  return TwipsY(frame.top);
-}
+float Win32Window::Left() { return TwipsX(Frame().left); }
+float Win32Window::Top() { return TwipsY(Frame().top); }
 
 void Win32Window::SetLeft(float left) {
   if (!Live()) return;

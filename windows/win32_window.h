@@ -72,6 +72,7 @@ class Win32Window final : public dialog::Window {
   Control& Require(const std::string& name);
   Control* FindByHandle(HWND handle);
   bool Live() const { return window_ != nullptr; }
+  RECT Frame() const;
   int PixelsX(float twips) const;
   int PixelsY(float twips) const;
   float TwipsX(int pixels) const;

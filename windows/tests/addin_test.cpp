@@ -474,6 +474,25 @@ TEST_F(AddinTest, AFailureInAWindowHandlerIsReportedAndTheHostGoesOn) {
   EXPECT_EQ(Command("|UNLOAD_DLL|"), 0) << "the host thread still serves the add-in";
 }
 
+TEST_F(AddinTest, AMinimisedDialogComesBackAtItsPlace) {
+  Store(L"Form_X", L"1500");
+  Store(L"Form_Y", L"1500");
+  ASSERT_EQ(Command("|START_DLG|"), 0);
+  HWND dialog = Dialog();
+  host_.Run([&] { ::ShowWindow(dialog, SW_MINIMIZE); });
+  ASSERT_TRUE(::IsIconic(dialog));
+  EXPECT_EQ(Command("|ZEIGEN|"), 0);
+  EXPECT_FALSE(::IsIconic(dialog));
+  RECT frame{};
+  ::GetWindowRect(dialog, &frame);
+  EXPECT_NEAR(frame.left, Pixels(1500, LOGPIXELSX), 1);
+  host_.Run([&] { ::ShowWindow(dialog, SW_MINIMIZE); });
+  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // hiding stores the restored place
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
+  EXPECT_NEAR(std::stod(Setting(L"Form_X")), 1500, 15);
+  EXPECT_EQ(Command("|UNLOAD_DLL|"), 0);
+}
+
 TEST_F(AddinTest, WithoutAHostObjectNothingIsCarriedOut) {
   EXPECT_EQ(Command("|START_DLG|", false), 0);
   EXPECT_EQ(Dialog(), nullptr);
