@@ -175,7 +175,6 @@ class Drawing {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  friend class DrawingInspector;
 };
 
 }  // namespace zav::embedded

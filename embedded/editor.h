@@ -61,7 +61,7 @@ class Document : public host::HostDocument, public std::enable_shared_from_this<
 
   // Tests: picks answered in order (an empty queue answers as a cancel), the command line.
   void QueuePick(ScriptedPick pick);
-  std::size_t PendingPicks() const { return picks_.size(); }
+  std::size_t PendingPicks() const { return picks_.size() - next_pick_; }
   const std::string& CommandLine() const { return command_line_; }
   void ClearCommandLine() { command_line_.clear(); }
 

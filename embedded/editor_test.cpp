@@ -190,7 +190,9 @@ TEST_F(EditorTest, ScriptedPicks) {
   document_->QueuePick(ScriptedPick::Cancel());
   auto utility = document_->Utility();
 
+  EXPECT_EQ(document_->PendingPicks(), 6u);
   auto plain = utility->GetEntity("Objekt: ");
+  EXPECT_EQ(document_->PendingPicks(), 5u);
   EXPECT_EQ(plain.object->Layer(), "Gebaeude");
   EXPECT_EQ(plain.point, (Point3{3, 3, 0}));
   // A plain pick of something nested takes the reference it is seen through.

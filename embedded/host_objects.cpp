@@ -215,11 +215,6 @@ std::shared_ptr<host::Entity> MakeEntityObject(const std::shared_ptr<Document>& 
   }
 }
 
-std::optional<EntityId> EntityIdOf(const host::Entity& entity) {
-  if (const auto* object = dynamic_cast<const EntityObject*>(&entity)) return object->id();
-  return std::nullopt;
-}
-
 // --- Utility ---------------------------------------------------------------------------
 
 ScriptedPick EditorUtility::TakePick(const char* member, const std::string& prompt) {

@@ -14,8 +14,6 @@
 namespace zav::embedded {
 
 std::shared_ptr<host::Entity> MakeEntityObject(const std::shared_ptr<Document>& document, EntityId entity);
-// The entity behind a host object of this editor, or none.
-std::optional<EntityId> EntityIdOf(const host::Entity& entity);
 
 class EditorUtility : public host::Utility {
  public:

@@ -16,7 +16,6 @@ class SelectionPolygon {
   explicit SelectionPolygon(const std::vector<double>& points);
 
   const Point3& Origin() const { return origin_; }
-  std::size_t PointCount() const { return xs_.size(); }
   // World box of the polygon, widened by the contact tolerance.
   Box3 WorldBox() const;
 
