@@ -139,12 +139,6 @@ std::optional<GroupIndex> Document::FindByHandle(uint64_t handle) const {
   return found->second;
 }
 
-uint64_t Document::NewHandle() {
-  uint64_t handle = next_handle_;
-  AdvanceHandleSeed(handle + 1);
-  return handle;
-}
-
 void Document::AdvanceHandleSeed(uint64_t next) {
   if (next <= next_handle_) return;
   next_handle_ = next;

@@ -50,8 +50,6 @@ class Document {
   // The handle a new object gets: $HANDSEED, or one past the highest handle in use when that
   // is more.
   uint64_t NextHandle() const { return next_handle_; }
-  // Gives out NextHandle() and advances it, $HANDSEED along with it.
-  uint64_t NewHandle();
   // Moves NextHandle(), and $HANDSEED with it, to `next` when that is more (handles given out
   // elsewhere, by the drawing editor).
   void AdvanceHandleSeed(uint64_t next);

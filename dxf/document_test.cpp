@@ -195,7 +195,8 @@ TEST(DocumentEditTest, InsertedGroupsTakeNewHandlesAndAdvanceTheSeed) {
   EXPECT_EQ(document.NextHandle(), 0x30u);
   GroupDraft copy = GroupDraft::CopyOf(document.View(GroupOf(document, "LINE")));
   ASSERT_EQ(copy.Type(), "LINE");
-  copy.Set(5, HandleText(document.NewHandle()));
+  copy.Set(5, HandleText(document.NextHandle()));
+  document.AdvanceHandleSeed(document.NextHandle() + 1);
   copy.SetEntityProperty(62, "1");
   document.InsertBefore(GroupOf(document, "LINE") + 1, {copy});
   EXPECT_EQ(document.NextHandle(), 0x31u);
@@ -249,8 +250,10 @@ TEST(DocumentEditTest, NextHandleIsBeyondEveryHandleInUse) {
   EXPECT_EQ(stale.NextHandle(), 0x1Eu);
   Document no_header = Document::Parse(input.substr(input.find("  0\nSECTION\n  2\nENTITIES")), "bare.dxf");
   EXPECT_EQ(no_header.NextHandle(), 0x1Eu);
-  EXPECT_EQ(no_header.NewHandle(), 0x1Eu);
-  EXPECT_EQ(no_header.NextHandle(), 0x1Fu);
+  no_header.AdvanceHandleSeed(0x10);  // never backwards
+  EXPECT_EQ(no_header.NextHandle(), 0x1Eu);
+  no_header.AdvanceHandleSeed(0x40);
+  EXPECT_EQ(no_header.NextHandle(), 0x40u);
   EXPECT_EQ(stale.FindByHandle(0x1B), GroupOf(stale, "ATTRIB"));
   EXPECT_EQ(stale.HandleOf(GroupOf(stale, "LINE")), 0x1Du);
   EXPECT_EQ(stale.FindByHandle(0x99), std::nullopt);

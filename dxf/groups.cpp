@@ -38,12 +38,6 @@ std::optional<std::string_view> GroupView::FindValue(int code) const {
   return std::nullopt;
 }
 
-TagIndex GroupView::ExtensionDataBegin() const {
-  for (TagIndex tag = group_.first + 1; tag < group_.end(); ++tag)
-    if (tags_->Code(tag) == 1001) return tag;
-  return group_.end();
-}
-
 std::optional<TagIndex> GroupView::HandleTag() const {
   const int handle_code = Is("DIMSTYLE") ? 105 : 5;
   for (TagIndex tag = group_.first + 1; tag < group_.end(); ++tag) {

@@ -1,6 +1,6 @@
 // Grouped tags: a drawing's tags cut into groups, each starting at a tag of group code 0 (an
 // entity, a table record, a block's head, a section marker). A view over one group finds its
-// data tags, its handle and its extension data without interpreting anything else.
+// data tags and its handle without interpreting anything else.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,6 @@ class GroupView {
   std::optional<std::string_view> FindValue(int code) const;
   template <class Visit>  // Visit(TagIndex); returns false to stop
   void ForEachDataTag(Visit visit) const;
-  // Where the extension data begin (group.end() when there is none).
-  TagIndex ExtensionDataBegin() const;
 
   // The tag that holds the object's handle: group code 5 (105 for a DIMSTYLE record) before
   // the first subclass marker; none when the group has no handle.

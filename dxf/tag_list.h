@@ -35,7 +35,6 @@ class TagList {
   std::string_view Raw(TagIndex tag) const;
   // 1-based line of the tag's code line in the file; 0 for a tag that was not read.
   std::size_t SourceLine(TagIndex tag) const;
-  std::size_t SourceTagCount() const { return source_tags_; }
 
   // Bytes before the first tag (a byte-order mark) and after the end-of-file tag.
   std::string_view Head() const;

@@ -20,7 +20,6 @@ class TextEncoding {
 
   // "UTF-8", a code page's name, or the unsupported name as the drawing gave it.
   const std::string& Name() const { return name_; }
-  bool IsUtf8() const { return utf8_; }
   bool IsSupported() const { return utf8_ || page_ != nullptr; }
 
   // File bytes to UTF-8. Bytes that are not valid in the encoding are read as ANSI_1252 in a
