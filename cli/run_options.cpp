@@ -35,6 +35,8 @@ std::string OptionOfField(const std::string& field) {
 }
 
 void AddRunOptions(CLI::App& command, RunOptions& o) {
+  // An option given twice takes its last value, so that a script's defaults can be overridden.
+  command.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   command.add_option("INPUT", o.input, "the drawing to read (ASCII DXF, R12 to R2018)")->required();
   CLI::Option* output = command.add_option("-o,--output", o.output, "the drawing to write");
   command.add_flag("--in-place", o.in_place, "write over INPUT, keeping the original as INPUT.bak")

@@ -230,6 +230,38 @@ TEST_F(ParzelloTest, WithoutSegmentationTheArcsLabelGoesToTheNeighbour) {
   EXPECT_EQ(texts["3"], "539.52");  // overwritten
 }
 
+// Parcel 5 (750 m², nothing deducted) written with each option as START reads its field.
+TEST_F(ParzelloTest, OptionsAreReadAsStartReadsTheFields) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {"defaults", {}, "F=750,00m\xC2\xB2"},
+      {"decimals rounded, halves to even", {"--decimals", "3.5"}, "F=750,0000m\xC2\xB2"},
+      {"decimals 2.5", {"--decimals", "2.5"}, "F=750,00m\xC2\xB2"},
+      {"decimals empty: none, the separator stays", {"--decimals", ""}, "F=750,m\xC2\xB2"},
+      {"decimals with a comma: the leading number", {"--decimals", "1,9"}, "F=750,0m\xC2\xB2"},
+      {"separator kept with its blank", {"--decimal-char", " ,"}, "F=750 ,00m\xC2\xB2"},
+      {"longer separator", {"--decimal-char", "dot"}, "F=750dot00m\xC2\xB2"},
+      {"no prefix and suffix", {"--prefix", "", "--suffix", ""}, "750,00"},
+      {"names with blanks around and in other case",
+       {"--outline-layer", "  FLURST\xC3\x9C" "CKE ", "--block", " fl\xC3\xA4" "chenbeschriftung", "--tag", "flaeche "},
+       "F=750,00m\xC2\xB2"},
+      {"segmented with a point distance", {"--segment", "--seg-dist", "0.5"}, "F=750,00m\xC2\xB2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "out.dxf";
+    std::vector<std::string> args = {"-o", out.string(), "--overwrite"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome outcome = Run(args);
+    ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+    EXPECT_EQ(AreaTexts(out)["5"], c.text);
+    fs::remove(out);
+  }
+}
+
 TEST_F(ParzelloTest, InPlaceKeepsTheOriginalAsBackup) {
   const std::string original = Read(input_);
   Outcome outcome = Run({"--in-place"});

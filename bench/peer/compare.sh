@@ -2,7 +2,9 @@
 # Whole-process comparison of `parzello run` with the peer (../shared/bench/peer_ezdxf.py) on
 # generated cadastral maps: wall time and peak memory (GNU time), as ratios; the FLAECHE values
 # of both outputs compared reference by reference; and load plus save of the unchanged large map
-# in MB/s. Maps are cached under $BUILD_DIR/bench-data.
+# in MB/s; the values once more on a map at survey coordinates. Maps are cached under
+# $BUILD_DIR/bench-data. Exits 1 when the values differ or the unchanged map does not come back
+# byte-identical.
 # Usage: bash bench/peer/compare.sh [PARCELS...]     (default: 10000 100000)
 #   BUILD_DIR=build-x  takes the parzello of another build folder (default: build)
 set -euo pipefail
@@ -56,10 +58,22 @@ for n in "${sizes[@]}"; do
   awk -v pw="$peer_wall" -v pr="$peer_rss" -v w="$wall" -v r="$rss" \
     'BEGIN {printf "  ratio: %.1f times faster, %.1f%% of the peak memory\n", pw / w, 100 * r / pr}'
   echo "  peer:     $(cat "$data/peer_$n.txt")"
-  echo "  parzello: $(tr '\n' ' ' <"$data/ours_$n.txt" | tr -s ' ')"
+  echo "  parzello: $(sed -n 's/^ *\([a-z][^:]*\): *\([0-9]*\)$/\1 \2/p' "$data/ours_$n.txt" | paste -sd, - | sed 's/,/, /g')"
   "$python" "$root/bench/peer/attribute_values.py" "$data/ours_$n.dxf" "$data/peer_$n.dxf" | sed 's/^/  /' ||
     status=1
 done
+
+# Survey coordinates (UTM with zone prefix): the areas must not lose digits far from the origin.
+utm=$data/cadastre_10000_arcs_utm.dxf
+if [[ ! -f $utm ]]; then
+  "$python" "$shared/gen_cadastre.py" 10000 "$utm.part" --arcs --origin 32500000,5600000 >/dev/null
+  mv "$utm.part" "$utm"
+fi
+echo "map of 10000 parcels with arcs at x 32 500 000, y 5 600 000"
+"$python" "$shared/peer_ezdxf.py" "$utm" "$data/peer_utm.dxf" "${job[@]}" >/dev/null
+"$parzello" run "$utm" -o "$data/ours_utm.dxf" "${job[@]}" >/dev/null
+"$python" "$root/bench/peer/attribute_values.py" "$data/ours_utm.dxf" "$data/peer_utm.dxf" | sed 's/^/  /' ||
+  status=1
 
 largest=$data/cadastre_${sizes[-1]}_arcs.dxf
 echo "load plus save of the unchanged map ($(basename "$largest"))"
