@@ -1,7 +1,7 @@
 # The parzello command: run the job on a DXF drawing, describe a drawing. Built as build/cli/parzello.
 find_package(CLI11 CONFIG REQUIRED)
 
-add_library(zav_cli_parts csv.cpp near_names.cpp output_target.cpp run_options.cpp run_tally.cpp)
+add_library(zav_cli_parts console.cpp csv.cpp near_names.cpp output_target.cpp run_options.cpp run_tally.cpp)
 target_include_directories(zav_cli_parts PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_cli_parts PUBLIC zav_run_driver zav_common CLI11::CLI11)
 

@@ -1,7 +1,9 @@
-// Where the command's texts go and the exit codes it ends with.
+// Where the command's texts go, the status line on a terminal, and the exit codes.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace zav::cli {
 
@@ -16,5 +18,11 @@ struct Console {
   std::ostream& err;      // messages and progress
   bool progress = false;  // show a progress line (stderr is a terminal)
 };
+
+// A status line on stderr that the next one replaces ("\r"), shown only on a terminal, and
+// its clearing before anything else is written there.
+void ShowStatus(const Console& console, const std::string& text);
+void ShowProgress(const Console& console, int32_t done, int32_t count);
+void ClearStatus(const Console& console);
 
 }  // namespace zav::cli

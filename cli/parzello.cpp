@@ -56,10 +56,13 @@ int Main(int argc, const char* const* argv, const Console& console) {
   try {
     return Dispatch(argc, argv, console);
   } catch (const std::filesystem::filesystem_error& e) {
+    ClearStatus(console);
     console.err << "parzello: " << e.what() << "\n";
   } catch (const Error& e) {
+    ClearStatus(console);
     console.err << "parzello: " << e.what() << "\n";
   } catch (const std::exception& e) {
+    ClearStatus(console);
     console.err << "parzello: failed: " << e.what() << "\n";
   }
   return kExitFileFailed;

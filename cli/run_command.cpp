@@ -56,6 +56,24 @@ std::optional<RunParameters> ReadParameters(const RunOptions& options, std::ostr
   return reading.parameters;
 }
 
+// The drawing, and the report when asked for. The report's own rename waits for the drawing's,
+// so a failure of the drawing leaves neither. The backup is a second name of the input's bytes,
+// which the rename of the new file leaves alone; made first, it exists whenever the input has
+// been replaced.
+void SaveOutputs(const DrawingFile& file, const OutputTarget& target, const RunOptions& options,
+                 const RunTally& tally) {
+  auto save_drawing = [&] {
+    if (target.backup) KeepBackup(options.input, *target.backup);
+    file.Save(target.path);
+  };
+  if (!options.report) return save_drawing();
+  const std::string csv = ReportCsv(tally);
+  dxf::WriteFileAtomically(*options.report, [&](const dxf::ByteSink& sink) {
+    sink(csv);
+    save_drawing();
+  });
+}
+
 void PrintWarnings(std::ostream& err, const RunParameters& p, const RunCounts& c) {
   if (c.outlines_with_polygon == 0) {
     err << "parzello run: warning: no outline with at least three points on layer \"" << p.PolygonLayer << "\"\n";
@@ -81,7 +99,9 @@ int RunCommand(const RunOptions& options, const Console& console) {
     return kExitUsage;
   }
 
+  ShowStatus(console, "reading " + options.input.string() + " ...");
   DrawingFile file = DrawingFile::Open(options.input);
+  ClearStatus(console);
   std::vector<std::string> missing = MissingNames(*file.Drawing(), *parameters);
   if (!missing.empty()) {
     for (const std::string& message : missing) console.err << "parzello run: " << message << "\n";
@@ -90,30 +110,15 @@ int RunCommand(const RunOptions& options, const Console& console) {
   }
 
   RunTally::Progress progress;
-  if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console.err, done, count); };
+  if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console, done, count); };
   RunTally tally(progress);
   {
     EditorSession session(file.Drawing(), options.input.filename().string());
     ProcessOutlines(*parameters, &tally);
   }
-  if (console.progress) ClearProgress(console.err);
-
-  // The backup is a second name of the input's bytes, which the rename of the new file leaves
-  // alone; made first, it exists whenever the input has been replaced.
-  auto save_drawing = [&] {
-    if (target.backup) KeepBackup(options.input, *target.backup);
-    file.Save(target.path);
-  };
-  if (options.report) {
-    // The report's own rename waits for the drawing's, so a failure of the drawing leaves neither.
-    const std::string csv = ReportCsv(tally);
-    dxf::WriteFileAtomically(*options.report, [&](const dxf::ByteSink& sink) {
-      sink(csv);
-      save_drawing();
-    });
-  } else {
-    save_drawing();
-  }
+  ShowStatus(console, "writing " + target.path.string() + " ...");
+  SaveOutputs(file, target, options, tally);
+  ClearStatus(console);
 
   console.out << "parzello: " << options.input.string() << " -> " << target.path.string();
   if (target.backup) console.out << " (original kept as " << target.backup->string() << ")";

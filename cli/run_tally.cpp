@@ -69,11 +69,4 @@ void PrintSummary(std::ostream& out, const RunCounts& c) {
       << "  crossing markers added:         " << c.markers_added << "\n";
 }
 
-void ShowProgress(std::ostream& err, int32_t done, int32_t count) {
-  int percent = count > 0 ? static_cast<int>(100LL * done / count) : 100;
-  err << "\r  outline " << done << " of " << count << " (" << percent << " %)" << std::flush;
-}
-
-void ClearProgress(std::ostream& err) { err << "\r\033[K" << std::flush; }
-
 }  // namespace zav::cli

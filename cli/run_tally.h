@@ -72,8 +72,4 @@ std::string ReportCsv(const RunTally& tally);
 // The summary lines for stdout.
 void PrintSummary(std::ostream& out, const RunCounts& counts);
 
-// A progress line that rewrites itself ("\r") on a terminal, and its final clearing.
-void ShowProgress(std::ostream& err, int32_t done, int32_t count);
-void ClearProgress(std::ostream& err);
-
 }  // namespace zav::cli
