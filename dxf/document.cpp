@@ -97,8 +97,11 @@ void Document::ReadHeader() {
 }
 
 void Document::IndexHandles() {
+  // Writers give out handles in order within a section mostly: each section's run is sorted
+  // only when it needs to be, then the runs are merged.
   for (const SectionRange& section : structure_.sections) {
     if (!HoldsHandles(section.name)) continue;
+    const std::size_t run_begin = handles_.size();
     for (GroupIndex group = section.begin + 1; group < section.end_marker; ++group) {
       auto tag = View(group).HandleTag();
       if (!tag || tags_.Value(*tag).empty()) continue;  // an empty handle counts as none
@@ -108,8 +111,10 @@ void Document::IndexHandles() {
                        "expected a hexadecimal handle, found \"" + std::string(tags_.Value(*tag)) + "\"");
       handles_.emplace_back(*handle, group);
     }
+    const auto run = handles_.begin() + static_cast<std::ptrdiff_t>(run_begin);
+    if (!std::is_sorted(run, handles_.end())) std::sort(run, handles_.end());
+    std::inplace_merge(handles_.begin(), run, handles_.end());
   }
-  std::sort(handles_.begin(), handles_.end());
   // Of the repeated handles, the one repeated first in the file is named.
   std::optional<std::size_t> repeat;
   for (std::size_t i = 1; i < handles_.size(); ++i)
