@@ -50,6 +50,7 @@ TEST(DocumentReadTest, RefusesDamagedFilesNamingTheLine) {
       {"section_without_name.dxf", 1, "expected 2/<section name> in 0/SECTION"},
       {"binary.dxf", 0, "binary DXF is not supported; save the drawing as ASCII DXF"},
       {"empty.dxf", 1, "expected a group code, found an empty file"},
+      {"carriage_returns_only.dxf", 1, "found lines that end in a carriage return only"},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.file);

@@ -108,6 +108,9 @@ class Reader {
       const char* code_end = ScanPlainCodeLine(p, end, code);
       const bool plain = code_end != nullptr;
       if (!plain) code_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (!code_end && std::memchr(p, '\r', end - p))
+        Fail(line, "expected lines that end in a line feed, found lines that end in a carriage "
+                   "return only");
       if (!code_end)
         Fail(line + 1, "expected the value line of group code " +
                            Shown({p, std::size_t(end - p)}) + ", found the end of the file");
