@@ -152,6 +152,7 @@ TEST_F(DxfIoTest, RunChangesAreWrittenSoundly) {
   EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
   EXPECT_TRUE(Contains(report, "attrib 756 TAG-NORMAL F=1.234,50m² Flächenmaß"));
   EXPECT_TRUE(Contains(report, "entity " + marker->Handle() + " LWPOLYLINE 0 1 200"));
+  EXPECT_TRUE(Contains(report, "entity 43A LWPOLYLINE 0 256 -1"));  // the original stays as it was
   EXPECT_TRUE(Contains(report, "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0"));
   const uint64_t seed = std::stoull(report.back().substr(9), nullptr, 16);
   EXPECT_GT(seed, std::stoull(marker->Handle(), nullptr, 16));
