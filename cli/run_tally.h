@@ -1,5 +1,5 @@
 // What `parzello run` learns from a run as it goes: the counts of the summary, the rows of the
-// report, and a progress line on a terminal.
+// report, and the moments for the progress line on a terminal (console.h draws it).
 #pragma once
 
 #include <chrono>
