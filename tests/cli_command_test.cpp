@@ -262,6 +262,16 @@ TEST_F(ParzelloTest, OptionsAreReadAsStartReadsTheFields) {
   }
 }
 
+TEST_F(ParzelloTest, ARunThatFindsNoLabelWarnsButWrites) {
+  std::vector<std::string> job = kSampleJob;
+  job[1] = "Geb\xC3\xA4" "ude";  // the buildings as outlines: no label lies inside one
+  const fs::path out = dir_ / "out.dxf";
+  Outcome outcome = Run({"-o", out.string()}, job);
+  EXPECT_EQ(outcome.exit_code, kExitDone);
+  EXPECT_NE(outcome.err.find("warning: no reference of block"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(fs::exists(out));
+}
+
 TEST_F(ParzelloTest, InPlaceKeepsTheOriginalAsBackup) {
   const std::string original = Read(input_);
   Outcome outcome = Run({"--in-place"});
