@@ -1,6 +1,5 @@
 #include "windows/application_object.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "windows/com_result.h"
 #include "windows/dispatch_host.h"
 #include "windows/registry_settings_store.h"
+#include "windows/typed_dispatch.h"
 #include "windows/variant.h"
 #include "windows/wide_text.h"
 #include "windows/win32_toolkit.h"
@@ -31,47 +31,11 @@ bool IsMissing(const VARIANT* argument) {
   return argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND;
 }
 
-class ApplicationObject final : public _Application {
+class ApplicationObject final : public TypedDispatch<_Application> {
  public:
   ApplicationObject()
       : toolkit_(ComponentVersion().ProductName), application_(toolkit_, store_) {}
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (ppvObject == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kInterfaceId) {
-      *ppvObject = static_cast<_Application*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-    if (pctinfo == nullptr) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo == nullptr) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    const HRESULT hr = LoadTypeInfo();
-    return FAILED(hr) ? hr : type_info_.CopyTo(ppTInfo);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                          DISPID* rgDispId) override {
-    const HRESULT hr = LoadTypeInfo();
-    return FAILED(hr) ? hr : ::DispGetIDsOfNames(type_info_.Get(), rgszNames, cNames, rgDispId);
-  }
   // Late-bound callers pass whatever their language has: objects, texts and numbers by value
   // or by reference, left out, or named. They are converted here rather than by the type
   // library's dispatcher, which refuses a by-value argument for a by-reference parameter.
@@ -141,15 +105,18 @@ class ApplicationObject final : public _Application {
     return application_.AppCommand(host != nullptr ? MakeDispatchApplication(host) : nullptr, command, start_modal);
   }
 
-  HRESULT LoadTypeInfo() {
-    if (type_info_) return S_OK;
-    ComPtr<ITypeLib> library;
-    HRESULT hr = ::LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library);
-    if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(kInterfaceId, &type_info_);
-    return hr;
+  // Loaded from the DLL's own type library on first use.
+  HRESULT TypeInformation(ITypeInfo*& type) override {
+    if (!type_info_) {
+      ComPtr<ITypeLib> library;
+      HRESULT hr = ::LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library);
+      if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(kInterfaceId, &type_info_);
+      if (FAILED(hr)) return hr;
+    }
+    type = type_info_.Get();
+    return S_OK;
   }
 
-  std::atomic<ULONG> references_{1};
   ModuleLock module_lock_;
   ComPtr<ITypeInfo> type_info_;
   Win32Toolkit toolkit_;

@@ -1,12 +1,12 @@
 #include "windows/class_factory.h"
 
 #include <array>
-#include <atomic>
 #include <new>
 
 #include "windows/application_object.h"
 #include "windows/com_ids.h"
 #include "windows/com_module.h"
+#include "windows/com_object.h"
 
 namespace zav::win {
 namespace {
@@ -22,26 +22,9 @@ const std::array<ClassEntry, 1> kClasses{{
     {kClassId, &CreateApplicationObject},
 }};
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<IClassFactory> {
  public:
   explicit ClassFactory(Creator create) : create_(create) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (ppvObject == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *ppvObject = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override {
     if (ppvObject == nullptr) return E_POINTER;
@@ -61,7 +44,6 @@ class ClassFactory final : public IClassFactory {
  private:
   ~ClassFactory() = default;
 
-  std::atomic<ULONG> references_{1};
   Creator create_;
 };
 

@@ -1,7 +1,6 @@
 #include "windows/com_ptr.h"
 #include "windows/event_connection.h"
 
-#include <atomic>
 #include <string>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "common/errors.h"
 #include "windows/com_module.h"
 #include "windows/com_result.h"
+#include "windows/typed_dispatch.h"
 #include "windows/variant.h"
 #include "windows/wide_text.h"
 
@@ -30,52 +30,28 @@ bool HasMember(ITypeInfo* events, const wchar_t* name) {
 
 // The sink object the host calls: an IDispatch answering to the event interface's IID, that
 // turns each call into a call of the ApplicationEvents member of the same name.
-class EventSink final : public IDispatch {
+class EventSink final : public TypedDispatch<IDispatch> {
  public:
   EventSink(REFIID events_id, ITypeInfo* events_type, host::ApplicationEvents& sink)
       : events_id_(events_id), events_type_(events_type), sink_(&sink) {}
 
   void Disconnect() { sink_ = nullptr; }  // calls still under way after Unadvise are ignored
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (ppvObject == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == events_id_) {
-      *ppvObject = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-    if (pctinfo == nullptr) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo == nullptr) return E_POINTER;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return events_type_.CopyTo(ppTInfo);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                          DISPID* rgDispId) override {
-    return events_type_->GetIDsOfNames(rgszNames, cNames, rgDispId);
-  }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
                                    VARIANT*, EXCEPINFO*, UINT*) override {
     return GuardedResult([&] { Deliver(dispIdMember, pDispParams); });
   }
 
  private:
+  void* Find(REFIID riid) override {
+    if (riid == events_id_) return static_cast<IDispatch*>(this);
+    return TypedDispatch::Find(riid);
+  }
+  HRESULT TypeInformation(ITypeInfo*& type) override {
+    type = events_type_.Get();
+    return S_OK;
+  }
+
   void Deliver(DISPID member, const DISPPARAMS* parameters) {
     if (sink_ == nullptr || parameters == nullptr) return;
     BSTR raw_name = nullptr;
@@ -107,7 +83,6 @@ class EventSink final : public IDispatch {
     }
   }
 
-  std::atomic<ULONG> references_{1};
   ModuleLock module_lock_;
   IID events_id_;
   ComPtr<ITypeInfo> events_type_;

@@ -498,6 +498,50 @@ TEST_F(AddinTest, WithoutAHostObjectNothingIsCarriedOut) {
   EXPECT_EQ(Dialog(), nullptr);
 }
 
+TEST_F(AddinTest, OneObjectAnswersItsInterfacesAndDescribesItself) {
+  host_.Run([&] {
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(addin_.As(&identity), S_OK);
+    for (const IID* id : {&IID_IUnknown, &IID_IDispatch, &kInterfaceId}) {
+      ComPtr<IUnknown> answer;
+      ASSERT_EQ(addin_->QueryInterface(*id, reinterpret_cast<void**>(answer.GetAddressOf())), S_OK);
+      ComPtr<IUnknown> same;
+      ASSERT_EQ(answer.As(&same), S_OK);
+      EXPECT_EQ(same.Get(), identity.Get()) << "one COM identity";
+    }
+    void* other = identity.Get();  // a stale value the refusal must clear
+    EXPECT_EQ(addin_->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(addin_->QueryInterface(IID_IDispatch, nullptr), E_POINTER);
+
+    UINT count = 0;
+    ASSERT_EQ(addin_->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(addin_->GetTypeInfo(0, 0, &info), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    EXPECT_TRUE(attributes->guid == kInterfaceId);
+    info->ReleaseTypeAttr(attributes);
+    ITypeInfo* none = info.Get();
+    EXPECT_EQ(addin_->GetTypeInfo(1, 0, &none), DISP_E_BADINDEX);
+    EXPECT_EQ(none, nullptr);
+    wchar_t unknown[] = L"KeinMitglied";
+    LPOLESTR names[1] = {unknown};
+    DISPID id = 0;
+    EXPECT_EQ(addin_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+
+    // The class object: a factory only, that creates no aggregated instances.
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(::CoGetClassObject(kClassId, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&factory)), S_OK);
+    ComPtr<IDispatch> not_dispatch;
+    EXPECT_EQ(factory.As(&not_dispatch), E_NOINTERFACE);
+    void* aggregated = identity.Get();
+    EXPECT_EQ(factory->CreateInstance(identity.Get(), IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(aggregated, nullptr);
+  });
+}
+
 TEST_F(AddinTest, EarlyBoundCallersUseTheDualInterface) {
   host_.Run([&] {
     ComPtr<_Application> typed;

@@ -74,23 +74,6 @@ void FakeDispatch::AddProperty(const std::wstring& name, std::function<Variant()
   });
 }
 
-HRESULT FakeDispatch::QueryInterface(REFIID riid, void** ppvObject) {
-  if (ppvObject == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDispatch) {
-    *ppvObject = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG FakeDispatch::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT FakeDispatch::GetTypeInfoCount(UINT* pctinfo) {
   *pctinfo = TypeInformation() != nullptr ? 1 : 0;
   return S_OK;

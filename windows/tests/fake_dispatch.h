@@ -3,11 +3,11 @@
 // FakeFailure to fail the call the way automation servers do, through EXCEPINFO.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "windows/com_object.h"
 #include "windows/variant.h"
 #include "windows/win32.h"
 
@@ -42,10 +42,10 @@ class FakeArguments {
 
 using FakeMember = std::function<Variant(const FakeArguments&)>;
 
-class FakeDispatch : public IDispatch {
+class FakeDispatch : public ComObject<IDispatch> {
  public:
   FakeDispatch() = default;
-  virtual ~FakeDispatch() = default;
+  ~FakeDispatch() override = default;
 
   void AddMember(const std::wstring& name, FakeMember member);
   // A property that reads `get` and, when `put` is given, can be assigned.
@@ -54,9 +54,6 @@ class FakeDispatch : public IDispatch {
   // The names of the members called so far, in order.
   const std::vector<std::string>& Calls() const { return calls_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
@@ -74,7 +71,6 @@ class FakeDispatch : public IDispatch {
     std::wstring name;
     FakeMember call;
   };
-  std::atomic<ULONG> references_{1};
   std::vector<Member> members_;
   std::vector<std::string> calls_;
 };

@@ -2,7 +2,6 @@
 #include "windows/tests/fake_host.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cctype>
 #include <cwchar>
@@ -10,7 +9,7 @@
 #include <wrl/client.h>
 
 #include "common/text.h"
-#include "windows/com_module.h"
+#include "windows/com_object.h"
 #include "windows/dispatch_object.h"
 #include "windows/tests/fake_dispatch.h"
 #include "windows/wide_text.h"
@@ -407,24 +406,9 @@ class FakeConnectionPoint final : public IConnectionPoint {
   DWORD last_cookie_ = 0;
 };
 
-class FakeEnumPoints final : public IEnumConnectionPoints {
+class FakeEnumPoints final : public ComObject<IEnumConnectionPoints> {
  public:
   explicit FakeEnumPoints(IConnectionPoint* point) : point_(point) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IEnumConnectionPoints) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
     ULONG given = 0;
     if (count > 0 && !done_) {
@@ -444,7 +428,6 @@ class FakeEnumPoints final : public IEnumConnectionPoints {
   HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints**) override { return E_NOTIMPL; }
 
  private:
-  std::atomic<ULONG> references_{1};
   ComPtr<IConnectionPoint> point_;
   bool done_ = false;
 };
