@@ -222,13 +222,18 @@ bool Win32Window::IsComponentWindow(HWND window) {
   return std::wstring_view(name) == kWindowClass;
 }
 
-bool Win32Window::KeyGoesOn(WPARAM& key) {
+bool Win32Window::KeyGoesOn(UINT message, WPARAM& key) {
   const std::shared_ptr<bool> alive = alive_;
   int16_t key_code = static_cast<int16_t>(key);
   events_.OnKeyDown(key_code, ShiftState());
   if (!*alive || !Live()) return false;  // the handler closed the dialog
   key = static_cast<WPARAM>(static_cast<uint16_t>(key_code));
-  return key_code != 0;
+  if (key_code == 0) return false;
+  if (key == VK_TAB && message == WM_KEYDOWN) {
+    MoveFocus(::GetKeyState(VK_SHIFT) < 0);
+    return false;
+  }
+  return true;
 }
 
 LRESULT Win32Window::HandleControlMessage(Control& control, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -237,11 +242,7 @@ LRESULT Win32Window::HandleControlMessage(Control& control, UINT message, WPARAM
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (!KeyGoesOn(wparam)) return 0;
-      if (wparam == VK_TAB && message == WM_KEYDOWN) {
-        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
-        return 0;
-      }
+      if (!KeyGoesOn(message, wparam)) return 0;
       break;
     case WM_CHAR:
       if (wparam == L'\t') return 0;  // Tab moved the focus on its key press
@@ -313,11 +314,7 @@ LRESULT Win32Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (!KeyGoesOn(wparam)) return 0;
-      if (wparam == VK_TAB && message == WM_KEYDOWN) {
-        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
-        return 0;
-      }
+      if (!KeyGoesOn(message, wparam)) return 0;
       break;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CLOSE) {  // the title bar's close button, the window menu, Alt+F4

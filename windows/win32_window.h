@@ -64,8 +64,9 @@ class Win32Window final : public dialog::Window {
 
   void CreateControls(const dialog::WindowDesign& design);
   void CreateTooltips();
-  // Runs the dialog's key handler; true when the key is to go on to the control.
-  bool KeyGoesOn(WPARAM& key);
+  // A key press (WM_KEYDOWN or WM_SYSKEYDOWN): runs the dialog's key handler, then Tab moves the
+  // focus. True when the key is to go on to the window's own handling.
+  bool KeyGoesOn(UINT message, WPARAM& key);
   void MoveFocus(bool backwards);
   void RaiseCloseRequest(dialog::CloseReason reason);
   Control* Find(const std::string& name);
