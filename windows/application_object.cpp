@@ -25,11 +25,8 @@ using Microsoft::WRL::ComPtr;
 constexpr DISPID kAppCommandId = 1;
 constexpr UINT kAppCommandParameters = 3;
 
-bool IsMissing(const VARIANT* argument) {
-  if (argument == nullptr) return true;
-  while (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal != nullptr) argument = argument->pvarVal;
-  return argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND;
-}
+// Not passed at all, or passed as left out.
+bool LeftOut(const VARIANT* argument) { return argument == nullptr || IsMissing(*argument); }
 
 class ApplicationObject final : public TypedDispatch<_Application> {
  public:
@@ -60,11 +57,11 @@ class ApplicationObject final : public TypedDispatch<_Application> {
       std::string command;
       int16_t start_modal = 0;
       failed_argument = 0;
-      if (!IsMissing(arguments[0])) host = ToDispatch(*arguments[0]);
+      if (!LeftOut(arguments[0])) host = ToDispatch(*arguments[0]);
       failed_argument = 1;
-      if (!IsMissing(arguments[1])) command = ToValue(*arguments[1]).AsText();
+      if (!LeftOut(arguments[1])) command = ToValue(*arguments[1]).AsText();
       failed_argument = 2;
-      if (!IsMissing(arguments[2])) start_modal = static_cast<int16_t>(ToValue(*arguments[2]).AsInt32());
+      if (!LeftOut(arguments[2])) start_modal = static_cast<int16_t>(ToValue(*arguments[2]).AsInt32());
       failed_argument = kAppCommandParameters;
       const int16_t result = Run(host.Get(), command, start_modal);
       if (pVarResult != nullptr) {

@@ -21,14 +21,22 @@ void Check(HRESULT result, const char* what) {
   if (FAILED(result)) throw HostError(static_cast<int32_t>(result), std::string("automation value: ") + what);
 }
 
+// A VARIANT of `type`, its value written by `set`.
+template <class Set>
+Variant Typed(VARTYPE type, Set&& set) {
+  Variant variant;
+  variant->vt = type;
+  set(*variant);
+  return variant;
+}
+
 // A one-dimensional SAFEARRAY of `count` elements of `type`, owned by the returned VARIANT.
 template <class Element, class Fill>
 Variant MakeArray(VARTYPE type, size_t count, Fill&& fill) {
   SAFEARRAY* array = ::SafeArrayCreateVector(type, 0, static_cast<ULONG>(count));
   if (array == nullptr) throw std::bad_alloc();
-  Variant variant;
-  variant->vt = static_cast<VARTYPE>(VT_ARRAY | type);
-  variant->parray = array;  // owned from here on
+  // The VARIANT owns the array from here on.
+  Variant variant = Typed(static_cast<VARTYPE>(VT_ARRAY | type), [&](VARIANT& v) { v.parray = array; });
   if (count != 0) {
     void* data = nullptr;
     Check(::SafeArrayAccessData(array, &data), "array access");
@@ -109,11 +117,6 @@ double NumberOf(const VARIANT& variant) {
   return converted->dblVal;
 }
 
-const VARIANT& ReadThrough(const VARIANT& variant) {
-  if (variant.vt == (VT_BYREF | VT_VARIANT) && variant.pvarVal != nullptr) return ReadThrough(*variant.pvarVal);
-  return variant;
-}
-
 }  // namespace
 
 Variant::Variant(Variant&& other) noexcept {
@@ -132,67 +135,32 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 
 Variant Variant::Text(const std::string& utf8) {
   Bstr text(utf8);
-  Variant variant;
-  variant->vt = VT_BSTR;
-  variant->bstrVal = text.Release();
-  return variant;
+  return Typed(VT_BSTR, [&](VARIANT& v) { v.bstrVal = text.Release(); });
 }
 
-Variant Variant::Int16(int16_t value) {
-  Variant variant;
-  variant->vt = VT_I2;
-  variant->iVal = value;
-  return variant;
-}
-
-Variant Variant::Int32(int32_t value) {
-  Variant variant;
-  variant->vt = VT_I4;
-  variant->lVal = value;
-  return variant;
-}
-
-Variant Variant::Double(double value) {
-  Variant variant;
-  variant->vt = VT_R8;
-  variant->dblVal = value;
-  return variant;
-}
+Variant Variant::Int16(int16_t value) { return Typed(VT_I2, [&](VARIANT& v) { v.iVal = value; }); }
+Variant Variant::Int32(int32_t value) { return Typed(VT_I4, [&](VARIANT& v) { v.lVal = value; }); }
+Variant Variant::Double(double value) { return Typed(VT_R8, [&](VARIANT& v) { v.dblVal = value; }); }
 
 Variant Variant::Bool(bool value) {
-  Variant variant;
-  variant->vt = VT_BOOL;
-  variant->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return variant;
+  return Typed(VT_BOOL, [&](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 Variant Variant::Dispatch(IDispatch* object) {
-  Variant variant;
-  variant->vt = VT_DISPATCH;
-  variant->pdispVal = object;
   if (object != nullptr) object->AddRef();
-  return variant;
+  return Typed(VT_DISPATCH, [&](VARIANT& v) { v.pdispVal = object; });
 }
 
 Variant Variant::Missing() {
-  Variant variant;
-  variant->vt = VT_ERROR;
-  variant->scode = DISP_E_PARAMNOTFOUND;
-  return variant;
+  return Typed(VT_ERROR, [](VARIANT& v) { v.scode = DISP_E_PARAMNOTFOUND; });
 }
 
 Variant Variant::ByRef(Variant& target) {
-  Variant variant;
-  variant->vt = VT_BYREF | VT_VARIANT;
-  variant->pvarVal = &*target;
-  return variant;
+  return Typed(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = &*target; });
 }
 
 Variant Variant::ByRefDispatch(IDispatch** slot) {
-  Variant variant;
-  variant->vt = VT_BYREF | VT_DISPATCH;
-  variant->ppdispVal = slot;
-  return variant;
+  return Typed(VT_BYREF | VT_DISPATCH, [&](VARIANT& v) { v.ppdispVal = slot; });
 }
 
 Variant Variant::Doubles(const std::vector<double>& values) {
@@ -212,6 +180,16 @@ Variant Variant::Values(const std::vector<Value>& values) {
     element = *converted[i];
     ::VariantInit(&*converted[i]);  // ownership moves into the array
   });
+}
+
+const VARIANT& ReadThrough(const VARIANT& variant) {
+  if (variant.vt == (VT_BYREF | VT_VARIANT) && variant.pvarVal != nullptr) return ReadThrough(*variant.pvarVal);
+  return variant;
+}
+
+bool IsMissing(const VARIANT& variant) {
+  const VARIANT& value = ReadThrough(variant);
+  return value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND;
 }
 
 Value ToValue(const VARIANT& original) {

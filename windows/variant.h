@@ -49,6 +49,11 @@ class Variant {
   VARIANT variant_;
 };
 
+// What a by-reference VARIANT (VT_BYREF | VT_VARIANT, at any depth) refers to; any other as it is.
+const VARIANT& ReadThrough(const VARIANT& variant);
+// An optional argument left out (see Variant::Missing), read through references.
+bool IsMissing(const VARIANT& variant);
+
 // The automation value as a zav::Value. By-reference values are read through; objects become
 // automation objects over IDispatch; arrays of doubles become Doubles, other arrays Array.
 // Throws HostError (type mismatch) for what has no Value form.

@@ -7,22 +7,9 @@
 #include "windows/wide_text.h"
 
 namespace zav::win::testing {
-namespace {
-
-const VARIANT& Through(const VARIANT& variant) {
-  if (variant.vt == (VT_BYREF | VT_VARIANT) && variant.pvarVal != nullptr) return Through(*variant.pvarVal);
-  return variant;
-}
-
-}  // namespace
-
 size_t FakeArguments::Count() const { return parameters_->cArgs - parameters_->cNamedArgs; }
 
-bool FakeArguments::IsMissing(size_t index) const {
-  if (index >= Count()) return true;
-  const VARIANT& value = Through(Raw(index));
-  return value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND;
-}
+bool FakeArguments::IsMissing(size_t index) const { return index >= Count() || win::IsMissing(Raw(index)); }
 
 VARIANT& FakeArguments::Raw(size_t index) const {
   if (index >= Count()) throw FakeFailure{DISP_E_PARAMNOTFOUND, "argument missing"};
@@ -31,12 +18,12 @@ VARIANT& FakeArguments::Raw(size_t index) const {
 
 const VARIANT& FakeArguments::At(size_t index) const {
   if (IsMissing(index)) throw FakeFailure{DISP_E_PARAMNOTFOUND, "argument missing"};
-  return Through(Raw(index));
+  return ReadThrough(Raw(index));
 }
 
 const VARIANT& FakeArguments::PutValue() const {
   for (UINT i = 0; i < parameters_->cNamedArgs; ++i) {
-    if (parameters_->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) return Through(parameters_->rgvarg[i]);
+    if (parameters_->rgdispidNamedArgs[i] == DISPID_PROPERTYPUT) return ReadThrough(parameters_->rgvarg[i]);
   }
   throw FakeFailure{DISP_E_PARAMNOTFOUND, "no value to assign"};
 }
