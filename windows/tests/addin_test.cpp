@@ -15,7 +15,6 @@
 
 #include "dialog/main_form_design.h"
 #include "run/run_driver.h"
-#include "windows/com_ptr.h"
 #include "windows/com_ids.h"
 #include "windows/com_ptr.h"
 #include "windows/tests/fake_host.h"
