@@ -95,7 +95,8 @@ LwPolylineFields ReadLwPolyline(const GroupView& entity) {
 
 PolylineFields ReadPolyline(const GroupView& entity) {
   FirstTags first(entity);
-  return {first.Integer(70, 0), first.Real(30, 0), first.Point(210, kDefaultNormal)};
+  // Drawings of releases before R11 give the elevation in 38 rather than in the point's z.
+  return {first.Integer(70, 0), first.Real(30, first.Real(38, 0)), first.Point(210, kDefaultNormal)};
 }
 
 VertexFields ReadVertex(const GroupView& vertex) {

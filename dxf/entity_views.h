@@ -47,7 +47,8 @@ struct LwPolylineFields {
 };
 LwPolylineFields ReadLwPolyline(const GroupView& entity);
 
-// POLYLINE (flags 70, elevation in 30 of its point 10, normal 210) and its VERTEX records.
+// POLYLINE (flags 70, elevation in 30 of its point 10 or else in 38, normal 210) and its VERTEX
+// records (point 10, bulge 42, flags 70).
 struct PolylineFields {
   int32_t flags = 0;
   double elevation = 0;

@@ -68,6 +68,25 @@ TEST(EntityViewsTest, LightweightPolylineVerticesWithBulges) {
   EXPECT_EQ(fields.normal, (Point3d{0, 0, -1}));
 }
 
+// The elevation of an old-style polyline: the z of its point, or the 38 of older releases.
+TEST(EntityViewsTest, OldStylePolylineElevation) {
+  const struct {
+    const char* name;
+    const char* tags;
+    double elevation;
+  } cases[] = {
+      {"z of the point", " 10\n0.0\n 20\n0.0\n 30\n2.5\n", 2.5},
+      {"38 without a z", " 38\n4.0\n", 4.0},
+      {"the z wins over 38", " 38\n4.0\n 10\n0.0\n 20\n0.0\n 30\n2.5\n", 2.5},
+      {"neither", " 70\n1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document polyline = WithEntity(std::string("  0\nPOLYLINE\n  8\n0\n 66\n1\n") + c.tags + "  0\nSEQEND\n");
+    EXPECT_EQ(ReadPolyline(FirstEntity(polyline)).elevation, c.elevation);
+  }
+}
+
 // A replaced group keeps everything of the original that was not changed, in its order.
 TEST(EntityViewsTest, UnknownContentSurvivesAnEdit) {
   const std::string entity =

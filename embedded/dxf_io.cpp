@@ -250,23 +250,25 @@ class DrawingBuilder {
 
   void AddPolyline(Container where, const EntityProps& props, const dxf::EntityRange& range) {
     const dxf::PolylineFields fields = dxf::ReadPolyline(document_.View(range.group));
-    const std::vector<GroupIndex> vertices = Followers(document_, range.group, "VERTEX");
+    std::vector<dxf::VertexFields> vertices;
+    for (GroupIndex vertex : Followers(document_, range.group, "VERTEX"))
+      vertices.push_back(dxf::ReadVertex(document_.View(vertex)));
     if (fields.Is2d()) {
       PolylineData data;
-      for (GroupIndex vertex : vertices) {
-        const dxf::VertexFields v = dxf::ReadVertex(document_.View(vertex));
-        data.vertices.push_back({v.point.x, v.point.y, v.bulge});
-      }
+      for (const dxf::VertexFields& v : vertices) data.vertices.push_back({v.point.x, v.point.y, v.bulge});
       data.closed = fields.Closed();
       data.elevation = fields.elevation;
       data.normal = ToPoint(fields.normal);
-      drawing_.AddPolyline2d(where, props, std::move(data));
+      if (opens_as_lightweight_ && IsPlain2d(fields, vertices))
+        drawing_.AddLwPolyline(where, props, std::move(data));
+      else
+        drawing_.AddPolyline2d(where, props, std::move(data));
       return;
     }
     // 3D polylines and meshes: their vertices are world points.
     std::optional<Box3> extents;
-    for (GroupIndex vertex : vertices) {
-      const Point3 p = ToPoint(dxf::ReadVertex(document_.View(vertex)).point);
+    for (const dxf::VertexFields& v : vertices) {
+      const Point3 p = ToPoint(v.point);
       if (!extents) extents = Box3{p, p};
       for (int i = 0; i < 3; ++i)
         extents->min[i] = std::min(extents->min[i], p[i]), extents->max[i] = std::max(extents->max[i], p[i]);
@@ -276,10 +278,22 @@ class DrawingBuilder {
     drawing_.AddGeneric(where, props, {"POLYLINE", object_name, extents});
   }
 
+  // A 2D polyline made of its vertices alone: neither curve-fit (2) nor spline-fit (4), and no
+  // vertex made by fitting (1, 8), a tangent (2), a spline frame point (16) or a vertex of a
+  // 3D kind (32, 64, 128).
+  static bool IsPlain2d(const dxf::PolylineFields& fields, const std::vector<dxf::VertexFields>& vertices) {
+    if (!fields.Is2d() || (fields.flags & (2 | 4))) return false;
+    return std::none_of(vertices.begin(), vertices.end(), [](const dxf::VertexFields& v) {
+      return (v.flags & (1 | 2 | 8 | 16 | 32 | 64 | 128)) != 0;
+    });
+  }
+
   const dxf::Document& document_;
   Drawing& drawing_;
   std::unordered_map<std::string, GroupIndex>& ucs_records_;
   std::unordered_set<uint64_t> paper_space_records_;
+  // The drawing editor opens the plain 2D polylines of drawings before R13 as lightweight ones.
+  const bool opens_as_lightweight_ = document_.Release() <= 1009;
 };
 
 
@@ -345,7 +359,7 @@ class ChangeWriter {
     next_handle_ = std::max(document_.NextHandle(), drawing_.NextHandle());
     const EditorFor in_place = [this](GroupIndex group) { return InPlace(group); };
     for (EntityId entity : changes.geometry_changed) WriteNumbers(entity, FileGroup(entity), in_place, true);
-    for (EntityId entity : changes.properties_changed) WriteProperties(entity, FileGroup(entity), InPlace(FileGroup(entity)));
+    for (EntityId entity : changes.properties_changed) WriteEntityProperties(entity, FileGroup(entity), in_place);
     for (const auto& change : changes.attribute_texts) {
       const GroupIndex group = FileGroup(change.attribute);
       auto text = document_.View(group).Find(1);
@@ -377,6 +391,16 @@ class ChangeWriter {
           return found->second;
         },
         document_.Encoding());
+  }
+
+  // The properties of an entity; the VERTEX records and the SEQEND of an old-style polyline take
+  // them too, as the drawing editor keeps them.
+  void WriteEntityProperties(EntityId entity, GroupIndex group, const EditorFor& editor_for) {
+    WriteProperties(entity, group, editor_for(group));
+    if (!document_.View(group).Is("POLYLINE")) return;
+    const GroupIndex end = EntityEnd(document_, group);
+    for (GroupIndex follower = group + 1; follower < end; ++follower)
+      WriteProperties(entity, follower, editor_for(follower));
   }
 
   void WriteProperties(EntityId entity, GroupIndex group, DraftEditor editor) {
@@ -411,6 +435,11 @@ class ChangeWriter {
     DraftEditor editor = editor_for(group);
     switch (drawing_.Kind(entity)) {
       case EntityKind::kLwPolyline: {
+        // An old-style polyline opened as a lightweight one keeps its VERTEX records.
+        if (file.Is("POLYLINE")) {
+          WriteVertexRecords(entity, group, editor_for);
+          break;
+        }
         const dxf::LwPolylineFields fields = dxf::ReadLwPolyline(file);
         const PolylineData& model = drawing_.Polyline(entity);
         if (model.vertices.size() != fields.vertices.size()) Unwritable(entity, file);
@@ -419,20 +448,9 @@ class ChangeWriter {
           editor.Vertex(i, fields.vertices[i], model.vertices[i]);
         break;
       }
-      case EntityKind::kPolyline2d: {
-        const PolylineData& model = drawing_.Polyline(entity);
-        const std::vector<GroupIndex> vertices = Followers(document_, group, "VERTEX");
-        if (model.vertices.size() != vertices.size()) Unwritable(entity, file);
-        editor.Real(30, dxf::ReadPolyline(file).elevation, model.elevation, 20);
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-          const dxf::VertexFields v = dxf::ReadVertex(document_.View(vertices[i]));
-          DraftEditor vertex = editor_for(vertices[i]);
-          vertex.Real(10, v.point.x, model.vertices[i].x);
-          vertex.Real(20, v.point.y, model.vertices[i].y, 10);
-          vertex.Real(42, v.bulge, model.vertices[i].bulge, 20);
-        }
+      case EntityKind::kPolyline2d:
+        WriteVertexRecords(entity, group, editor_for);
         break;
-      }
       case EntityKind::kBlockReference: {
         const dxf::InsertFields fields = dxf::ReadInsert(file);
         const BlockReferenceData& model = drawing_.BlockReference(entity);
@@ -477,6 +495,21 @@ class ChangeWriter {
       case EntityKind::kGeneric:
         if (changed) Unwritable(entity, file);
         break;
+    }
+  }
+
+  void WriteVertexRecords(EntityId entity, GroupIndex group, const EditorFor& editor_for) {
+    const GroupView file = document_.View(group);
+    const PolylineData& model = drawing_.Polyline(entity);
+    const std::vector<GroupIndex> vertices = Followers(document_, group, "VERTEX");
+    if (model.vertices.size() != vertices.size()) Unwritable(entity, file);
+    editor_for(group).Real(30, dxf::ReadPolyline(file).elevation, model.elevation, 20);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      const dxf::VertexFields v = dxf::ReadVertex(document_.View(vertices[i]));
+      DraftEditor vertex = editor_for(vertices[i]);
+      vertex.Real(10, v.point.x, model.vertices[i].x);
+      vertex.Real(20, v.point.y, model.vertices[i].y, 10);
+      vertex.Real(42, v.bulge, model.vertices[i].bulge, 20);
     }
   }
 
@@ -538,8 +571,9 @@ class ChangeWriter {
         WriteNumbers(attribute, group, [&](GroupIndex) { return OnDraft(drafts[i]); }, false);
       }
     }
-    WriteProperties(copy, main, OnDraft(drafts[0]));
-    WriteNumbers(copy, main, [&](GroupIndex group) { return OnDraft(drafts[group - main]); }, false);
+    const EditorFor on_copy = [&](GroupIndex group) { return OnDraft(drafts[group - main]); };
+    WriteEntityProperties(copy, main, on_copy);
+    WriteNumbers(copy, main, on_copy, false);
     return drafts;
   }
 
