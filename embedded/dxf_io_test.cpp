@@ -346,3 +346,105 @@ TEST_F(DxfIoTest, ExistingUcsIsRedefinedNotRepeated) {
 
 }  // namespace
 }  // namespace zav::embedded
+
+namespace zav::embedded {
+namespace {
+
+// One old-style polyline in a drawing of the given header: three vertices, the second with an
+// arc, elevation 2.5 and a normal pointing down.
+std::string OnePolyline(const std::string& header, int flags, int vertex_flags) {
+  std::string vertices;
+  const char* points[] = {" 10\n0.0\n 20\n0.0\n", " 10\n10.0\n 20\n0.0\n 42\n0.5\n", " 10\n10.0\n 20\n8.0\n"};
+  for (const char* point : points)
+    vertices += std::string("  0\nVERTEX\n  8\nFLURST\n") + point + " 30\n0.0\n 70\n" + std::to_string(vertex_flags) + "\n";
+  return header + "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\nFLURST\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n2.5\n"
+                  " 70\n" + std::to_string(flags) + "\n210\n0.0\n220\n0.0\n230\n-1.0\n" + vertices +
+         "  0\nSEQEND\n  8\nFLURST\n  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string Header(const std::string& version) {
+  return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + version + "\n  0\nENDSEC\n";
+}
+
+// Drawings before R13 show their plain 2D polylines as lightweight ones; fitted polylines, 3D
+// kinds and the polylines of later releases stay what they are.
+TEST(DxfIoPolylineTest, OldStylePolylinesOpenAsTheDrawingEditorOpensThem) {
+  const struct {
+    const char* name;
+    std::string header;
+    int flags;
+    int vertex_flags;
+    EntityKind kind;
+  } cases[] = {
+      {"R12, closed", Header("AC1009"), 1, 0, EntityKind::kLwPolyline},
+      {"R10", Header("AC1006"), 1, 0, EntityKind::kLwPolyline},
+      {"no header", "", 1, 0, EntityKind::kLwPolyline},
+      {"header without a version", "  0\nSECTION\n  2\nHEADER\n  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n  0\nENDSEC\n", 0,
+       0, EntityKind::kLwPolyline},
+      {"R12, curve-fit", Header("AC1009"), 3, 0, EntityKind::kPolyline2d},
+      {"R12, spline-fit", Header("AC1009"), 4, 0, EntityKind::kPolyline2d},
+      {"R12, vertices made by curve fitting", Header("AC1009"), 1, 1, EntityKind::kPolyline2d},
+      {"R12, curve-fit tangents", Header("AC1009"), 1, 2, EntityKind::kPolyline2d},
+      {"R12, spline vertices", Header("AC1009"), 1, 8, EntityKind::kPolyline2d},
+      {"R12, spline frame", Header("AC1009"), 1, 16, EntityKind::kPolyline2d},
+      {"R12, 3D", Header("AC1009"), 8, 32, EntityKind::kGeneric},
+      {"R12, polygon mesh", Header("AC1009"), 16, 64, EntityKind::kGeneric},
+      {"R12, polyface mesh", Header("AC1009"), 64, 128 | 64, EntityKind::kGeneric},
+      {"R2000", Header("AC1015"), 1, 0, EntityKind::kPolyline2d},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = OnePolyline(c.header, c.flags, c.vertex_flags);
+    auto file = DxfFile::FromBytes(bytes, "polyline.dxf");
+    const Drawing& drawing = *file->drawing();
+    ASSERT_EQ(drawing.DrawingOrder(Space::kModel).size(), 1u);
+    const EntityId polyline = drawing.DrawingOrder(Space::kModel)[0];
+    EXPECT_EQ(drawing.Kind(polyline), c.kind);
+    EXPECT_EQ(drawing.LayerName(drawing.LayerOf(polyline)), "FLURST");
+    if (c.kind == EntityKind::kLwPolyline) {
+      const PolylineData& data = drawing.Polyline(polyline);
+      ASSERT_EQ(data.vertices.size(), 3u);
+      EXPECT_EQ(data.vertices[1].x, 10);
+      EXPECT_EQ(data.vertices[1].bulge, 0.5);
+      EXPECT_EQ(data.vertices[2].y, 8);
+      EXPECT_EQ(data.closed, (c.flags & 1) != 0);
+      EXPECT_EQ(data.elevation, 2.5);
+      EXPECT_EQ(data.normal, (Point3{0, 0, -1}));
+    }
+    EXPECT_EQ(file->Bytes(), bytes);
+  }
+}
+
+// A lasting change of such a polyline goes into its own records: the numbers into the VERTEX
+// records, the layer and colour into the vertices and the SEQEND as well.
+TEST(DxfIoPolylineTest, ChangesOfAnOpenedPolylineGoIntoItsRecords) {
+  const std::string bytes = OnePolyline(Header("AC1009"), 1, 0);
+  auto file = DxfFile::FromBytes(bytes, "polyline.dxf");
+  auto application = Application::Create();
+  auto document = application->Open(file->drawing(), "polyline.dxf");
+  auto polyline = document->EntityObject(file->drawing()->DrawingOrder(Space::kModel)[0]);
+  polyline->ScaleEntity({0, 0, 0}, 2);
+  polyline->SetLayer("0");
+  polyline->Setcolor(1);
+  std::string expected = bytes;
+  auto replace = [&expected](const std::string& from, const std::string& to) {
+    std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("  8\nFLURST\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n2.5\n", "  8\n0\n 62\n1\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n5.0\n");
+  replace("  8\nFLURST\n 10\n0.0\n", "  8\n0\n 62\n1\n 10\n0.0\n");
+  replace("  8\nFLURST\n 10\n10.0\n 20\n0.0\n", "  8\n0\n 62\n1\n 10\n20.0\n 20\n0.0\n");
+  replace("  8\nFLURST\n 10\n10.0\n 20\n8.0\n", "  8\n0\n 62\n1\n 10\n20.0\n 20\n16.0\n");
+  replace("SEQEND\n  8\nFLURST\n", "SEQEND\n  8\n0\n 62\n1\n");
+  EXPECT_EQ(file->Bytes(), expected);
+  auto reread = DxfFile::FromBytes(expected, "again.dxf");
+  const EntityId again = reread->drawing()->DrawingOrder(Space::kModel)[0];
+  const PolylineData& data = reread->drawing()->Polyline(again);
+  EXPECT_EQ(data.vertices[2].x, 20);
+  EXPECT_EQ(data.vertices[1].bulge, 0.5);
+  EXPECT_EQ(data.elevation, 5);
+}
+
+}  // namespace
+}  // namespace zav::embedded

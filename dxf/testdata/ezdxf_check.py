@@ -2,6 +2,7 @@
    audit <errors>
    entity <handle> <type> <layer> <color> <lineweight>   (model space)
    attrib <insert handle> <tag> <text>
+   shape <handle> <closed 0|1> <x,y,bulge> ...           (model-space polylines, both kinds)
    ucs <name> <origin x,y,z> <x axis> <y axis>
    handseed <hex>
 Run with the Debian system python3 (python3-ezdxf)."""
@@ -23,6 +24,11 @@ def main(path):
     for e in doc.modelspace():
         lineweight = e.dxf.lineweight if e.dxf.hasattr("lineweight") else -1
         print("entity", e.dxf.handle, e.dxftype(), e.dxf.layer, e.dxf.color, lineweight)
+        if e.dxftype() == "LWPOLYLINE":
+            print("shape", e.dxf.handle, int(e.closed), *(point(p) for p in e.get_points("xyb")))
+        if e.dxftype() == "POLYLINE":
+            vertices = ((v.dxf.location.x, v.dxf.location.y, v.dxf.get("bulge", 0)) for v in e.vertices)
+            print("shape", e.dxf.handle, int(e.is_closed), *(point(p) for p in vertices))
         if e.dxftype() == "INSERT":
             for a in e.attribs:
                 print("attrib", e.dxf.handle, a.dxf.tag, a.dxf.text)
