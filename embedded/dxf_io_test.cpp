@@ -11,6 +11,9 @@
 
 #include "dxf/dxf_error.h"
 #include "embedded/editor.h"
+#include "geometry/visual_lisp_bridge.h"
+#include "host/shared_references.h"
+#include "run/run_loop.h"
 
 namespace zav::embedded {
 namespace {
@@ -444,6 +447,155 @@ TEST(DxfIoPolylineTest, ChangesOfAnOpenedPolylineGoIntoItsRecords) {
   EXPECT_EQ(data.vertices[2].x, 20);
   EXPECT_EQ(data.vertices[1].bulge, 0.5);
   EXPECT_EQ(data.elevation, 5);
+}
+
+}  // namespace
+}  // namespace zav::embedded
+
+namespace zav::embedded {
+namespace {
+
+const fs::path kR12Map = fs::path(ZAV_SOURCE_DIR) / "embedded" / "testdata" / "r12_parcels.dxf";
+const fs::path kToR2000 = fs::path(ZAV_SOURCE_DIR) / "embedded" / "testdata" / "as_lightweight_r2000.py";
+
+// The job run over the file's drawing as the current document of a fresh editor: outlines on
+// FLURST, deductions on GEB, values into FLAECHE of the block PARZ, START's defaults otherwise.
+void RunJob(DxfFile& file) {
+  auto application = Application::Create();
+  CurrentApplication = application;
+  CurrentDocument = application->Open(file.drawing(), "map.dxf");
+  RunParameters parameters;
+  parameters.PolygonLayer = "FLURST";
+  parameters.PolygonLayerAbzugsflaechen = "GEB";
+  parameters.BlName = "PARZ";
+  parameters.AttTagString = "FLAECHE";
+  ProcessOutlines(parameters);
+  CurrentDocument.reset();
+  CurrentApplication.reset();
+  ReleaseVLApplication();
+}
+
+// The texts of the attribute FLAECHE of every block reference, in drawing order.
+std::vector<std::string> AreaTexts(const Drawing& drawing) {
+  std::vector<std::string> texts;
+  for (EntityId entity : drawing.DrawingOrder(Space::kModel)) {
+    if (drawing.Kind(entity) != EntityKind::kBlockReference) continue;
+    for (EntityId attribute : drawing.BlockReference(entity).attributes)
+      if (drawing.Attribute(attribute).tag == "FLAECHE") texts.push_back(drawing.Attribute(attribute).text);
+  }
+  return texts;
+}
+
+// The expected output: `input` with the value of the code-1 tag that follows the handle's
+// group head replaced.
+void SetAttributeText(std::string& bytes, const std::string& handle, const std::string& text) {
+  const std::size_t head = bytes.find("  0\nATTRIB\n  5\n" + handle + "\n");
+  ASSERT_NE(head, std::string::npos) << handle;
+  const std::size_t value = bytes.find("\n  1\n", head) + 5;
+  bytes.replace(value, bytes.find('\n', value) - value, text);
+}
+
+void Replace(std::string& bytes, const std::string& from, const std::string& to) {
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  bytes.replace(at, from.size(), to);
+}
+
+// Parcels as POLYLINE in an R12 file: the values are those of the same map with lightweight
+// polylines, the marker copy is a POLYLINE group of its own with new handles, and nothing else
+// changes but the attribute texts, the temporary UCS and the handle seed.
+TEST_F(DxfIoTest, JobOverAnR12MapWritesItsValuesAndKeepsTheRest) {
+  const std::string input = ReadBytes(kR12Map);
+  auto file = DxfFile::Open(kR12Map);
+  RunJob(*file);
+  const std::vector<std::string> values = {
+      "F=1453,43m²",  // an arc bulging out, less the building inside
+      "F=999,00m²",   // held text kept
+      "F=1150,00m²",  // less the building inside, not the one crossing
+      "",             // a curve-fit outline is no lightweight polyline
+  };
+  EXPECT_EQ(AreaTexts(*file->drawing()), values);
+
+  std::string expected = input;
+  SetAttributeText(expected, "38", "F=1453,43m\xB2");
+  SetAttributeText(expected, "40", "F=1150,00m\xB2");
+  Replace(expected, "$HANDSEED\n  5\n47\n", "$HANDSEED\n  5\n4E\n");
+  Replace(expected, "  0\nTABLE\n  2\nUCS\n 70\n0\n  0\nENDTAB\n",
+          "  0\nTABLE\n  2\nUCS\n 70\n1\n  0\nUCS\n  5\n4D\n  2\nZAV_TempUCS\n 70\n0\n"
+          " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n0.0\n 31\n0.0\n 12\n0.0\n 22\n1.0\n 32\n0.0\n  0\nENDTAB\n");
+  std::string marker = "  0\nPOLYLINE\n  5\n47\n  8\n0\n 62\n1\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n1\n";
+  const char* corners[][2] = {{"95.0", "10.0"}, {"105.0", "10.0"}, {"105.0", "20.0"}, {"95.0", "20.0"}};
+  const char* vertex_handles[] = {"48", "49", "4A", "4B"};
+  for (int i = 0; i < 4; ++i)
+    marker += std::string("  0\nVERTEX\n  5\n") + vertex_handles[i] + "\n  8\n0\n 62\n1\n 10\n" + corners[i][0] +
+              "\n 20\n" + corners[i][1] + "\n 30\n0.0\n";
+  marker += "  0\nSEQEND\n  5\n4C\n  8\n0\n 62\n1\n";
+  const std::string crossing_end = "  0\nSEQEND\n  5\n30\n  8\nGEB\n";
+  Replace(expected, crossing_end, crossing_end + marker);
+  const fs::path output = directory_ / "out.dxf";
+  file->Save(output);
+  EXPECT_TRUE(ReadBytes(output) == expected);
+
+  // Read again, the marker is a lightweight polyline like its source, and a save changes nothing.
+  auto reread = DxfFile::Open(output);
+  EXPECT_TRUE(reread->Bytes() == expected);
+  const Drawing& drawing = *reread->drawing();
+  const EntityId copy = *drawing.FindByHandle("47");
+  EXPECT_EQ(drawing.Kind(copy), EntityKind::kLwPolyline);
+  EXPECT_EQ(drawing.Polyline(copy).vertices.size(), 4u);
+  EXPECT_EQ(drawing.Area(copy), drawing.Area(*drawing.FindByHandle("2B")));
+
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::vector<std::string> report = EzdxfReport(output);
+  for (const char* line :
+       {"audit 0", "attrib 37 FLAECHE F=1453,43m²", "attrib 3B FLAECHE F=999,00m²", "attrib 3F FLAECHE F=1150,00m²",
+        "attrib 43 FLAECHE ", "attrib 37 NR 1", "entity 47 POLYLINE 0 1 -1", "shape 47 1 95,10,0 105,10,0 105,20,0 95,20,0",
+        "entity 2B POLYLINE GEB 256 -1", "shape 2B 1 95,10,0 105,10,0 105,20,0 95,20,0",
+        "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0", "handseed 4E"})
+    EXPECT_TRUE(Contains(report, line)) << line << "\n" << ::testing::PrintToString(report);
+
+  // The same map with lightweight polylines in R2000 gets the same values.
+  const fs::path twin = directory_ / "twin.dxf";
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + kToR2000.string() + "' '" + kR12Map.string() + "' '" +
+                         twin.string() + "'").c_str()),
+            0);
+  auto twin_file = DxfFile::Open(twin);
+  RunJob(*twin_file);
+  EXPECT_EQ(AreaTexts(*twin_file->drawing()), values);
+  EXPECT_EQ(twin_file->drawing()->Changes().added_entities.size(), 1u);
+}
+
+// Every plain 2D polyline of an R12 corpus drawing copied as a marker: ezdxf finds the copies
+// sound and shaped like their originals.
+TEST_F(DxfIoTest, MarkerCopiesOfCorpusR12Polylines) {
+  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  auto file = DxfFile::Open(kCorpus / "ezdxf-POLI-ALL210_12.DXF");
+  auto document = OpenInEditor(*file);
+  std::vector<std::pair<std::string, std::string>> copies;  // original, copy
+  for (EntityId entity : file->drawing()->DrawingOrder(Space::kModel)) {
+    if (file->drawing()->Kind(entity) != EntityKind::kLwPolyline) continue;
+    auto copy = document->EntityObject(entity)->Copy();
+    copy->SetLayer("0");
+    copy->Setcolor(1);
+    copies.emplace_back(file->drawing()->HandleText(entity), copy->Handle());
+  }
+  EXPECT_EQ(copies.size(), 30u);
+  const fs::path output = directory_ / "markers.dxf";
+  file->Save(output);
+  const std::vector<std::string> report = EzdxfReport(output);
+  EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
+  auto shape = [&report](const std::string& handle) {
+    for (const std::string& line : report)
+      if (line.starts_with("shape " + handle + " ")) return line.substr(7 + handle.size());
+    return std::string("none");
+  };
+  for (const auto& [original, copy] : copies) {
+    SCOPED_TRACE(original);
+    EXPECT_TRUE(Contains(report, "entity " + copy + " POLYLINE 0 1 -1"));
+    EXPECT_EQ(shape(copy), shape(original));
+    EXPECT_NE(shape(original), "none");
+  }
 }
 
 }  // namespace
