@@ -278,11 +278,11 @@ class DrawingBuilder {
     drawing_.AddGeneric(where, props, {"POLYLINE", object_name, extents});
   }
 
-  // A 2D polyline made of its vertices alone: neither curve-fit (2) nor spline-fit (4), and no
-  // vertex made by fitting (1, 8), a tangent (2), a spline frame point (16) or a vertex of a
+  // Of a 2D polyline: made of its vertices alone, neither curve-fit (2) nor spline-fit (4), and
+  // no vertex made by fitting (1, 8), a tangent (2), a spline frame point (16) or a vertex of a
   // 3D kind (32, 64, 128).
   static bool IsPlain2d(const dxf::PolylineFields& fields, const std::vector<dxf::VertexFields>& vertices) {
-    if (!fields.Is2d() || (fields.flags & (2 | 4))) return false;
+    if (fields.flags & (2 | 4)) return false;
     return std::none_of(vertices.begin(), vertices.end(), [](const dxf::VertexFields& v) {
       return (v.flags & (1 | 2 | 8 | 16 | 32 | 64 | 128)) != 0;
     });

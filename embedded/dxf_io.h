@@ -2,6 +2,8 @@
 // built from the file's layers, blocks, entities and UCS records; saving writes the file as it
 // was read plus what changed in the drawing since: attribute texts, copies of entities, UCS
 // records, changed properties or geometry, and the handle seed. Everything else keeps its bytes.
+// As in the drawing editor, the plain 2D polylines of drawings before R13 open as lightweight
+// polylines; they and their copies are written as POLYLINE, VERTEX and SEQEND records.
 #pragma once
 
 #include <filesystem>
