@@ -118,7 +118,7 @@ std::vector<std::string> MissingNames(const Drawing& drawing, const RunParameter
     std::string content = ContentOfLayers(drawing, p.PolygonLayer, lightweight);
     if (lightweight == 0) {
       missing.push_back("outline layer " + Quoted(p.PolygonLayer) + " holds no lightweight polyline (LWPOLYLINE), only " +
-                        content + "; old-style polylines (R12 drawings have no others) are not outlines");
+                        content + "; old-style polylines (3D, meshes, fitted, or any in R13 and later) are not outlines");
     }
   }
   if (!Trim(p.PolygonLayerAbzugsflaechen).empty() && !AnyMatches(p.PolygonLayerAbzugsflaechen, layers)) {

@@ -13,8 +13,8 @@
 namespace zav::cli {
 
 // One message per name that matches nothing, in the order outline layer, deduction layer,
-// block, tag; also when the outline layer holds no lightweight polyline (R12 drawings have only
-// old-style polylines, which a run passes over). Empty when every name is found.
+// block, tag; also when the outline layer holds no lightweight polyline (a run passes over the
+// old-style ones that a drawing keeps). Empty when every name is found.
 std::vector<std::string> MissingNames(const embedded::Drawing& drawing, const RunParameters& parameters);
 
 // The tags of a block: those of its attribute definitions, then those that only its references'

@@ -53,7 +53,7 @@ TEST_F(DrawingNamesTest, ReportsEachNameThatMatchesNothing) {
         "\"BESCHRIFTUNG\", \"STRASSE\""}},
       {"outline layer without lightweight polylines", [](RunParameters& p) { p.PolygonLayer = "STRASSE"; },
        {"outline layer \"STRASSE\" holds no lightweight polyline (LWPOLYLINE), only 2 LINE; old-style polylines "
-        "(R12 drawings have no others) are not outlines"}},
+        "(3D, meshes, fitted, or any in R13 and later) are not outlines"}},
       {"block and tag: the tag is not looked for without a block",
        [](RunParameters& p) {
          p.BlName = "PARZ_LABLE";

@@ -151,7 +151,8 @@ class TextsInEveryVersion(unittest.TestCase):
         return result, out
 
     def test_umlauts_and_squared_metres_survive(self):
-        for version in ("R2000", "R2004", "R2018"):
+        # R12 has only old-style polylines: plain 2D ones open as lightweight outlines.
+        for version in ("R12", "R2000", "R2004", "R2018"):
             with self.subTest(version=version), tempfile.TemporaryDirectory() as d:
                 result, out = self.run_on(d, version)
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -160,14 +161,6 @@ class TextsInEveryVersion(unittest.TestCase):
                 ref = doc.modelspace().query("INSERT")[0]
                 self.assertEqual(ref.attribs[0].dxf.text, "Größe 100,00 m²")
                 self.assertEqual(ref.dxf.name, "Fläche")
-
-    def test_r12_names_are_found_but_its_polylines_are_no_outlines(self):
-        with tempfile.TemporaryDirectory() as d:
-            result, out = self.run_on(d, "R12")
-            self.assertEqual(result.returncode, 2)
-            self.assertIn('outline layer "flurstück" holds no lightweight polyline', result.stderr)
-            self.assertNotIn("not in the drawing", result.stderr)
-            self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":
