@@ -302,8 +302,6 @@ struct Drawing::Impl {
   mutable std::vector<std::optional<Shape3>> block_shapes;
   mutable std::vector<char> block_in_progress;
   mutable std::unique_ptr<SpatialIndex> index;
-  mutable std::vector<IndexBox> indexed_box;
-  mutable std::vector<char> indexed;
   mutable std::optional<std::optional<Box3>> model_extents;  // outer: whether known
 
   const Record& At(EntityId id) const {
@@ -582,20 +580,16 @@ struct Drawing::Impl {
   void EnsureIndex() const {
     if (index) return;
     index = std::make_unique<SpatialIndex>();
-    indexed_box.assign(records.size(), IndexBox{});
-    indexed.assign(records.size(), 0);
     std::vector<std::pair<IndexBox, IndexEntry>> items;
     items.reserve(records.size());
     std::optional<Box3> all;
     for (EntityId e = order[0].head; e != kNone; e = next[e]) {
       if (auto box = Extents(e)) {
         Unite(all, box);
-        indexed_box[e] = ToIndexBox(*box);
-        indexed[e] = 1;
-        items.emplace_back(indexed_box[e], EntryOf(e));
+        items.emplace_back(ToIndexBox(*box), EntryOf(e));
       }
     }
-    index->BulkLoad(std::move(items));
+    index->Build(std::move(items));
     model_extents = all;
   }
 
@@ -612,13 +606,7 @@ struct Drawing::Impl {
   void IndexNew(EntityId id) {
     if (records[id].space == Space::kModel) model_extents.reset();
     if (!index || records[id].space != Space::kModel) return;
-    indexed_box.resize(records.size());
-    indexed.resize(records.size(), 0);
-    if (auto box = IndexExtents(id)) {
-      indexed_box[id] = ToIndexBox(*box);
-      indexed[id] = 1;
-      index->Insert(indexed_box[id], EntryOf(id));
-    }
+    if (auto box = IndexExtents(id)) index->Insert(ToIndexBox(*box), EntryOf(id));
   }
 
   // After a change of an entity's geometry: the indexed box must still contain it. A shrunken
@@ -636,19 +624,16 @@ struct Drawing::Impl {
     const auto box = IndexExtents(id);
     if (!box) return;
     const IndexBox wanted = ToIndexBox(*box);
-    if (indexed[id] && indexed_box[id].Contains(wanted)) return;
-    if (indexed[id]) index->Remove(indexed_box[id], EntryOf(id));
-    indexed_box[id] = wanted;
-    indexed[id] = 1;
-    index->Insert(wanted, EntryOf(id));
+    const IndexBox* kept = index->BoxOf(id);
+    if (kept && kept->Contains(wanted)) return;
+    if (kept) index->SetBox(id, wanted);
+    else index->Insert(wanted, EntryOf(id));
   }
 
-  // The index keeps each entity's layer: a new layer means a new entry.
+  // The index keeps each entity's layer.
   void ChangeLayer(EntityId id, LayerId layer) {
-    const bool reenter = index && records[id].space == Space::kModel && indexed[id];
-    if (reenter) index->Remove(indexed_box[id], EntryOf(id));
     records[id].layer = layer;
-    if (reenter) index->Insert(indexed_box[id], EntryOf(id));
+    if (index && records[id].space == Space::kModel) index->SetEntry(EntryOf(id));
   }
 
   void RememberProperties(EntityId id) {

@@ -1,7 +1,5 @@
 # The embedded drawing editor: the in-memory drawing, its spatial index and exact selection
 # tests, and the host interface over it.
-find_package(Boost REQUIRED)
-
 add_library(zav_embedded
   builder.cpp
   curve_path.cpp
@@ -16,8 +14,8 @@ add_library(zav_embedded
   spatial_index.cpp
   wildcard.cpp)
 target_include_directories(zav_embedded PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zav_embedded PUBLIC zav_host zav_common PRIVATE Boost::headers)
+target_link_libraries(zav_embedded PUBLIC zav_host zav_common)
 
 zav_add_tests(embedded_editor_tests
-  SOURCES drawing_test.cpp editor_test.cpp selection_test.cpp wildcard_test.cpp
+  SOURCES drawing_test.cpp editor_test.cpp selection_test.cpp spatial_index_test.cpp wildcard_test.cpp
   LIBS zav_embedded)

@@ -1,61 +1,284 @@
 #include "embedded/spatial_index.h"
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <iterator>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace zav::embedded {
 namespace {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using BoostBox = bg::model::box<BoostPoint>;
-using Value = std::pair<BoostBox, IndexEntry>;
+constexpr std::size_t kFanout = 16;
+// Additions searched one by one before they go into the tree of additions.
+constexpr std::size_t kPendingLimit = 64;
+// The tree of additions joins the main tree once it holds this many, or a sixteenth of the main
+// tree when that is more: rebuilding stays a small share of the work per addition.
+constexpr std::size_t kAdditionsLimit = 4096;
+constexpr uint32_t kNowhere = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kTierShift = 30;
+constexpr uint32_t kPositionMask = (uint32_t{1} << kTierShift) - 1;
+enum Tier : uint32_t { kMain = 0, kAdditions = 1, kPending = 2 };
 
-BoostBox ToBoost(const IndexBox& box) {
-  return BoostBox(BoostPoint(box.x0, box.y0), BoostPoint(box.x1, box.y1));
+struct Leaf {
+  IndexBox box;
+  IndexEntry entry;
+};
+
+constexpr IndexBox kEmptyBox{INFINITY, INFINITY, -INFINITY, -INFINITY};
+static_assert(kFanout <= 32, "a node's children are tested into a 32-bit mask");
+
+// IndexBox::Meets without short-circuits, for testing many boxes in a row.
+bool Meet(const IndexBox& a, const IndexBox& b) {
+  return (a.x0 <= b.x1) & (b.x0 <= a.x1) & (a.y0 <= b.y1) & (b.y0 <= a.y1);
 }
+
+// Grows `into` to contain `box`; a NaN side is passed over (such a box meets nothing anyway).
+void Unite(IndexBox& into, const IndexBox& box) {
+  if (box.x0 < into.x0) into.x0 = box.x0;
+  if (box.y0 < into.y0) into.y0 = box.y0;
+  if (box.x1 > into.x1) into.x1 = box.x1;
+  if (box.y1 > into.y1) into.y1 = box.y1;
+}
+
+// Position along the Hilbert curve through a 65536 x 65536 grid: boxes close on the curve are
+// close in the plane, so runs of them make compact nodes.
+uint32_t HilbertKey(uint32_t x, uint32_t y) {
+  uint64_t key = 0;
+  for (uint32_t s = uint32_t{1} << 15; s > 0; s >>= 1) {
+    const uint32_t rx = (x & s) ? 1 : 0;
+    const uint32_t ry = (y & s) ? 1 : 0;
+    key += uint64_t{s} * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = 0xFFFF - x;
+        y = 0xFFFF - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return static_cast<uint32_t>(key);
+}
+
+uint32_t GridCell(double value, double low, double cells_per_unit) {
+  const double cell = (value - low) * cells_per_unit;
+  if (!(cell > 0)) return 0;  // NaN too
+  if (cell >= 65535) return 65535;
+  return static_cast<uint32_t>(cell);
+}
+
+// One packed R-tree: the leaves in Hilbert order of their centres, then the boxes of the nodes
+// level by level up to the root; node i of a level covers children i * kFanout onwards.
+class PackedTree {
+ public:
+  void Build(std::vector<Leaf> leaves) {
+    leaves_.clear();
+    nodes_.clear();
+    level_start_.clear();
+    if (leaves.empty()) return;
+    Order(leaves);
+    level_start_.push_back(0);
+    std::size_t below = leaves_.size();
+    std::size_t count = (below + kFanout - 1) / kFanout;
+    for (std::size_t i = 0; i < count; ++i) {
+      IndexBox box = kEmptyBox;
+      for (std::size_t j = i * kFanout; j < std::min(below, (i + 1) * kFanout); ++j) Unite(box, leaves_[j].box);
+      nodes_.push_back(box);
+    }
+    while (count > 1) {
+      const std::size_t first = level_start_.back();
+      level_start_.push_back(nodes_.size());
+      below = count;
+      count = (below + kFanout - 1) / kFanout;
+      for (std::size_t i = 0; i < count; ++i) {
+        IndexBox box = kEmptyBox;
+        for (std::size_t j = i * kFanout; j < std::min(below, (i + 1) * kFanout); ++j) Unite(box, nodes_[first + j]);
+        nodes_.push_back(box);
+      }
+    }
+    level_start_.push_back(nodes_.size());
+  }
+
+  std::vector<Leaf> TakeLeaves() {
+    std::vector<Leaf> leaves = std::move(leaves_);
+    Build({});
+    return leaves;
+  }
+
+  std::size_t Size() const { return leaves_.size(); }
+  const std::vector<Leaf>& Leaves() const { return leaves_; }
+  const Leaf& At(std::size_t position) const { return leaves_[position]; }
+  Leaf& At(std::size_t position) { return leaves_[position]; }
+
+  // After the box of a leaf changed: its ancestors grow to contain it.
+  void Grow(std::size_t position) {
+    const IndexBox& box = leaves_[position].box;
+    std::size_t node = position;
+    for (std::size_t level = 0; level + 1 < level_start_.size(); ++level) {
+      node /= kFanout;
+      Unite(nodes_[level_start_[level] + node], box);
+    }
+  }
+
+  void Query(const IndexBox& area, std::vector<IndexEntry>& out) const {
+    if (leaves_.empty() || !Meet(nodes_.back(), area)) return;
+    QueryNode(level_start_.size() - 2, 0, area, out);
+  }
+
+ private:
+  void Order(const std::vector<Leaf>& leaves) {
+    double low_x = INFINITY, low_y = INFINITY, high_x = -INFINITY, high_y = -INFINITY;
+    auto centre = [](double a, double b) { return a / 2 + b / 2; };
+    for (const Leaf& leaf : leaves) {
+      const double x = centre(leaf.box.x0, leaf.box.x1), y = centre(leaf.box.y0, leaf.box.y1);
+      if (std::isfinite(x)) low_x = std::min(low_x, x), high_x = std::max(high_x, x);
+      if (std::isfinite(y)) low_y = std::min(low_y, y), high_y = std::max(high_y, y);
+    }
+    auto cells_per_unit = [](double low, double high) {
+      const double per_unit = high > low ? 65535 / (high - low) : 0;
+      return std::isfinite(per_unit) ? per_unit : 0;
+    };
+    const double per_x = cells_per_unit(low_x, high_x), per_y = cells_per_unit(low_y, high_y);
+    std::vector<std::pair<uint32_t, uint32_t>> keys;  // key, position in `leaves`
+    keys.reserve(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      const IndexBox& box = leaves[i].box;
+      keys.emplace_back(HilbertKey(GridCell(centre(box.x0, box.x1), low_x, per_x),
+                                   GridCell(centre(box.y0, box.y1), low_y, per_y)),
+                        static_cast<uint32_t>(i));
+    }
+    std::sort(keys.begin(), keys.end());
+    leaves_.reserve(leaves.size());
+    for (const auto& key : keys) leaves_.push_back(leaves[key.second]);
+  }
+
+  // The children are tested all at once into a bit mask, then those that meet are visited:
+  // fewer mispredicted branches than testing one after the other.
+  void QueryNode(std::size_t level, std::size_t node, const IndexBox& area, std::vector<IndexEntry>& out) const {
+    const std::size_t first = node * kFanout;
+    uint32_t meeting = 0;
+    if (level == 0) {
+      const std::size_t end = std::min(leaves_.size(), first + kFanout);
+      for (std::size_t j = first; j < end; ++j) meeting |= uint32_t{Meet(leaves_[j].box, area)} << (j - first);
+      for (; meeting != 0; meeting &= meeting - 1) out.push_back(leaves_[first + std::countr_zero(meeting)].entry);
+      return;
+    }
+    const IndexBox* children = &nodes_[level_start_[level - 1]];
+    const std::size_t end = std::min(level_start_[level] - level_start_[level - 1], first + kFanout);
+    for (std::size_t j = first; j < end; ++j) meeting |= uint32_t{Meet(children[j], area)} << (j - first);
+    for (; meeting != 0; meeting &= meeting - 1) QueryNode(level - 1, first + std::countr_zero(meeting), area, out);
+  }
+
+  std::vector<Leaf> leaves_;
+  std::vector<IndexBox> nodes_;
+  std::vector<std::size_t> level_start_;  // where each level begins in nodes_, and where they end
+};
 
 }  // namespace
 
-struct SpatialIndex::Tree {
-  bgi::rtree<Value, bgi::rstar<16>> rtree;
+struct SpatialIndex::State {
+  std::vector<uint32_t> slot;  // per entity: tier << kTierShift | position, or kNowhere
+  PackedTree main, additions;
+  std::vector<Leaf> pending;
+
+  void SetSlot(EntityId entity, uint32_t value) {
+    if (entity >= slot.size()) slot.resize(std::size_t{entity} + 1, kNowhere);
+    slot[entity] = value;
+  }
+
+  uint32_t SlotOf(EntityId entity) const { return entity < slot.size() ? slot[entity] : kNowhere; }
+
+  void Place(const PackedTree& tree, Tier tier) {
+    const auto& leaves = tree.Leaves();
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      SetSlot(leaves[i].entry.entity, tier << kTierShift | static_cast<uint32_t>(i));
+    }
+  }
+
+  const Leaf* Find(EntityId entity) const {
+    const uint32_t slot_value = SlotOf(entity);
+    if (slot_value == kNowhere) return nullptr;
+    const uint32_t position = slot_value & kPositionMask;
+    switch (slot_value >> kTierShift) {
+      case kMain: return &main.At(position);
+      case kAdditions: return &additions.At(position);
+      default: return &pending[position];
+    }
+  }
+  Leaf* Find(EntityId entity) { return const_cast<Leaf*>(std::as_const(*this).Find(entity)); }
+
+  void FlushPending() {
+    std::vector<Leaf> leaves = additions.TakeLeaves();
+    leaves.insert(leaves.end(), pending.begin(), pending.end());
+    pending.clear();
+    if (leaves.size() >= std::max(kAdditionsLimit, main.Size() / 16)) {
+      std::vector<Leaf> all = main.TakeLeaves();
+      all.insert(all.end(), leaves.begin(), leaves.end());
+      leaves.clear();
+      main.Build(std::move(all));
+      Place(main, kMain);
+    } else {
+      additions.Build(std::move(leaves));
+      Place(additions, kAdditions);
+    }
+  }
 };
 
-SpatialIndex::SpatialIndex() : tree_(std::make_unique<Tree>()) {}
+SpatialIndex::SpatialIndex() : state_(std::make_unique<State>()) {}
 SpatialIndex::~SpatialIndex() = default;
 
-void SpatialIndex::BulkLoad(std::vector<std::pair<IndexBox, IndexEntry>> items) {
-  std::vector<Value> values;
-  values.reserve(items.size());
-  for (const auto& [box, entity] : items) values.emplace_back(ToBoost(box), entity);
-  // The range constructor packs the tree (sort-tile-recursive), much faster than inserting.
-  tree_->rtree = bgi::rtree<Value, bgi::rstar<16>>(values);
+void SpatialIndex::Build(std::vector<std::pair<IndexBox, IndexEntry>> items) {
+  State& s = *state_;
+  std::vector<Leaf> leaves;
+  leaves.reserve(items.size());
+  for (const auto& [box, entry] : items) leaves.push_back({box, entry});
+  items.clear();
+  items.shrink_to_fit();
+  s.slot.clear();
+  s.pending.clear();
+  s.additions.Build({});
+  s.main.Build(std::move(leaves));
+  s.Place(s.main, kMain);
 }
 
 void SpatialIndex::Insert(const IndexBox& box, const IndexEntry& entry) {
-  tree_->rtree.insert(Value(ToBoost(box), entry));
+  State& s = *state_;
+  s.SetSlot(entry.entity, kPending << kTierShift | static_cast<uint32_t>(s.pending.size()));
+  s.pending.push_back({box, entry});
+  if (s.pending.size() >= kPendingLimit) s.FlushPending();
 }
 
-void SpatialIndex::Remove(const IndexBox& box, const IndexEntry& entry) {
-  tree_->rtree.remove(Value(ToBoost(box), entry));
+const IndexBox* SpatialIndex::BoxOf(EntityId entity) const {
+  const Leaf* leaf = std::as_const(*state_).Find(entity);
+  return leaf ? &leaf->box : nullptr;
+}
+
+void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
+  State& s = *state_;
+  Leaf* leaf = s.Find(entity);
+  if (!leaf) return;
+  leaf->box = box;
+  const uint32_t slot_value = s.SlotOf(entity);
+  const uint32_t position = slot_value & kPositionMask;
+  if (slot_value >> kTierShift == kMain) s.main.Grow(position);
+  if (slot_value >> kTierShift == kAdditions) s.additions.Grow(position);
+}
+
+void SpatialIndex::SetEntry(const IndexEntry& entry) {
+  if (Leaf* leaf = state_->Find(entry.entity)) leaf->entry = entry;
 }
 
 void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const {
-  struct Collect {
-    std::vector<IndexEntry>* out;
-    Collect& operator=(const Value& value) {
-      out->push_back(value.second);
-      return *this;
-    }
-    Collect& operator*() { return *this; }
-    Collect& operator++() { return *this; }
-    Collect& operator++(int) { return *this; }
-  };
-  tree_->rtree.query(bgi::intersects(ToBoost(area)), Collect{&candidates});
+  const State& s = *state_;
+  s.main.Query(area, candidates);
+  s.additions.Query(area, candidates);
+  for (const Leaf& leaf : s.pending) {
+    if (leaf.box.Meets(area)) candidates.push_back(leaf.entry);
+  }
 }
 
-std::size_t SpatialIndex::Size() const { return tree_->rtree.size(); }
+std::size_t SpatialIndex::Size() const {
+  return state_->main.Size() + state_->additions.Size() + state_->pending.size();
+}
 
 }  // namespace zav::embedded

@@ -1,8 +1,12 @@
-// The spatial index of a drawing's model space: an R-tree over boxes that contain the
-// entities' extents, bulk-loaded once and kept up to date as entities are added or grow.
-// Queries give the candidates whose box meets an area; exact tests are the caller's.
+// The spatial index of a drawing's model space: boxes that contain the entities' extents, in
+// packed R-trees (Hilbert order, bulk-built), one box per entity. A box is changed in place, its
+// ancestors growing with it; new entities wait in a short list and go into a second tree in
+// batches, which joins the main tree once it is large. Queries give the candidates whose box
+// meets an area; exact tests are the caller's.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +20,11 @@ struct IndexBox {
   bool Contains(const IndexBox& other) const {
     return x0 <= other.x0 && y0 <= other.y0 && x1 >= other.x1 && y1 >= other.y1;
   }
+  // Closed boxes: touching counts.
+  bool Meets(const IndexBox& other) const {
+    return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
+  }
+  bool operator==(const IndexBox&) const = default;
 };
 
 // What the index keeps of an entity besides its box: enough to apply a selection filter
@@ -32,16 +41,21 @@ class SpatialIndex {
  public:
   SpatialIndex();
   ~SpatialIndex();
+  SpatialIndex(const SpatialIndex&) = delete;
+  SpatialIndex& operator=(const SpatialIndex&) = delete;
 
-  void BulkLoad(std::vector<std::pair<IndexBox, IndexEntry>> items);
-  void Insert(const IndexBox& box, const IndexEntry& entry);
-  void Remove(const IndexBox& box, const IndexEntry& entry);  // as it was inserted
+  // Replaces the content: one item per entity.
+  void Build(std::vector<std::pair<IndexBox, IndexEntry>> items);
+  void Insert(const IndexBox& box, const IndexEntry& entry);  // an entity not in the index yet
+  const IndexBox* BoxOf(EntityId entity) const;  // null when the entity is not in the index
+  void SetBox(EntityId entity, const IndexBox& box);  // an entity in the index
+  void SetEntry(const IndexEntry& entry);  // new data of the entity in the index it names
   void Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const;
   std::size_t Size() const;
 
  private:
-  struct Tree;
-  std::unique_ptr<Tree> tree_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace zav::embedded

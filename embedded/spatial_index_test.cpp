@@ -1,0 +1,105 @@
+#include "embedded/spatial_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace zav::embedded {
+namespace {
+
+// The index against a plain list of the same boxes: every query must give exactly the entities
+// whose box meets the area, through builds, additions in batches, boxes that grow or shrink in
+// place and entries that change.
+class IndexAgainstList : public ::testing::Test {
+ protected:
+  IndexBox RandomBox(double size) {
+    std::uniform_real_distribution<double> at(-1000, 1000), extent(0, size);
+    const double x = 32'500'000 + at(random_), y = 5'600'000 + at(random_);
+    return {x, y, x + extent(random_), y + extent(random_)};
+  }
+
+  void Add(EntityId id, const IndexBox& box) {
+    const IndexEntry entry{id, id % 7, id % 3, id % 2 ? EntityKind::kLwPolyline : EntityKind::kBlockReference};
+    list_[id] = {box, entry};
+    index_.Insert(box, entry);
+  }
+
+  void ExpectSameAnswers(int queries) {
+    ASSERT_EQ(index_.Size(), list_.size());
+    for (int q = 0; q < queries; ++q) {
+      const IndexBox area = RandomBox(q % 2 ? 50 : 400);
+      std::vector<IndexEntry> found;
+      index_.Query(area, found);
+      std::vector<EntityId> got, expected;
+      for (const auto& entry : found) {
+        got.push_back(entry.entity);
+        EXPECT_EQ(entry, list_.at(entry.entity).second);
+      }
+      for (const auto& [id, item] : list_) {
+        if (item.first.Meets(area)) expected.push_back(id);
+      }
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expected) << "query " << q;
+    }
+  }
+
+  std::mt19937 random_{12345};
+  SpatialIndex index_;
+  std::map<EntityId, std::pair<IndexBox, IndexEntry>> list_;
+};
+
+TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
+  std::vector<std::pair<IndexBox, IndexEntry>> items;
+  for (EntityId id = 0; id < 20'000; id += 2) {  // odd ids come later
+    IndexBox box = RandomBox(30);
+    if (id % 500 == 0) box = {1, 1, 1, 1};  // a few points far away
+    if (id % 998 == 0) box = {NAN, NAN, 0, 0};
+    list_[id] = {box, {id, 0, 0, EntityKind::kLine}};
+    items.push_back(list_[id]);
+  }
+  index_.Build(items);
+  ExpectSameAnswers(200);
+  EXPECT_EQ(*index_.BoxOf(2), list_[2].first);
+  EXPECT_EQ(index_.BoxOf(1), nullptr);
+
+  // Enough additions to fill the batches several times and join the main tree once.
+  for (EntityId id = 1; id < 12'000; id += 2) Add(id, RandomBox(30));
+  ExpectSameAnswers(200);
+
+  // Boxes moved across the map, grown and shrunk, in every part of the index; new layers.
+  for (EntityId id = 0; id < 12'100; id += 3) {
+    if (!list_.count(id)) continue;
+    const IndexBox box = RandomBox(id % 2 ? 5 : 200);
+    list_[id].first = box;
+    index_.SetBox(id, box);
+    if (id % 9 == 0) {
+      list_[id].second.layer = 99;
+      index_.SetEntry(list_[id].second);
+    }
+  }
+  ExpectSameAnswers(300);
+  EXPECT_EQ(*index_.BoxOf(3), list_[3].first);
+}
+
+TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
+  std::vector<IndexEntry> found;
+  index_.Query({0, 0, 1, 1}, found);
+  EXPECT_TRUE(found.empty());
+  index_.Build({});
+  EXPECT_EQ(index_.Size(), 0u);
+  Add(5, {0, 0, 0, 0});
+  Add(6, {NAN, 0, 1, 1});  // meets nothing and hides nothing
+  Add(7, {-INFINITY, -1, INFINITY, 1});
+  index_.Query({0, 0, 0, 0}, found);  // touching counts
+  std::vector<EntityId> ids;
+  for (const auto& entry : found) ids.push_back(entry.entity);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<EntityId>{5, 7}));
+  ExpectSameAnswers(20);
+}
+
+}  // namespace
+}  // namespace zav::embedded
