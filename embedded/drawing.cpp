@@ -5,10 +5,10 @@
 #include <limits>
 #include <numbers>
 #include <unordered_map>
-#include <variant>
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "embedded/entity_scaling.h"
 #include "embedded/ocs.h"
 #include "embedded/polygon_test.h"
 #include "embedded/selection_filter.h"
@@ -20,7 +20,6 @@ namespace {
 
 constexpr EntityId kNone = std::numeric_limits<EntityId>::max();
 constexpr uint64_t kOrderGap = uint64_t{1} << 20;
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 constexpr int kMaxBlockNesting = 32;
 
 struct Record {
@@ -45,21 +44,6 @@ struct BlockDefinition {
 struct OrderList {
   EntityId head = kNone;
   EntityId tail = kNone;
-};
-
-using Snapshot = std::variant<PolylineData, BlockReferenceData, AttributeData,
-                              AttributeDefinitionData, LineData, CircleData, ArcData, TextData,
-                              GenericData>;
-
-// The scalings applied to an entity since it was built, as one similarity relative to an
-// anchor of its original numbers: p - anchor -> scale * (p - anchor) + shift (entity's OCS).
-struct Scaling {
-  Snapshot original;
-  OcsAxes axes;
-  Point3 anchor{};
-  double scale = 1;
-  Point3 shift{};
-  double shift_error = 0;  // bound of the rounding error accumulated in shift
 };
 
 // Handles to entities, compact for the usual case of handles given in increasing order: a
@@ -169,88 +153,6 @@ void Unite(std::optional<Box3>& into, const std::optional<Box3>& box) {
   }
 }
 
-// p -> anchor + scale * (p - anchor) + shift, for a point stored in the entity's OCS.
-Point3 Scaled(const Point3& p, const Scaling& s) {
-  Point3 out;
-  for (int i = 0; i < 3; ++i) out[i] = s.anchor[i] + s.scale * (p[i] - s.anchor[i]) + s.shift[i];
-  return out;
-}
-
-void ApplyScaling(const Scaling& s, PolylineData& data) {
-  const auto& original = std::get<PolylineData>(s.original);
-  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
-    const Point3 p = Scaled({original.vertices[i].x, original.vertices[i].y, original.elevation}, s);
-    data.vertices[i].x = p[0];
-    data.vertices[i].y = p[1];
-    if (i == 0) data.elevation = p[2];
-  }
-}
-
-void ApplyScaling(const Scaling& s, BlockReferenceData& data) {
-  const auto& original = std::get<BlockReferenceData>(s.original);
-  data.insertion = Scaled(original.insertion, s);
-  for (int i = 0; i < 3; ++i) data.scale[i] = original.scale[i] * s.scale;
-}
-
-void ApplyScaling(const Scaling& s, const TextPlacement& original, TextPlacement& placement) {
-  placement.position = Scaled(original.position, s);
-  placement.alignment = Scaled(original.alignment, s);
-  placement.height = original.height * s.scale;
-}
-
-void ApplyScaling(const Scaling& s, AttributeData& data) {
-  ApplyScaling(s, std::get<AttributeData>(s.original).placement, data.placement);
-}
-void ApplyScaling(const Scaling& s, AttributeDefinitionData& data) {
-  ApplyScaling(s, std::get<AttributeDefinitionData>(s.original).placement, data.placement);
-}
-void ApplyScaling(const Scaling& s, TextData& data) {
-  ApplyScaling(s, std::get<TextData>(s.original).placement, data.placement);
-}
-void ApplyScaling(const Scaling& s, LineData& data) {
-  const auto& original = std::get<LineData>(s.original);
-  data.start = Scaled(original.start, s);
-  data.end = Scaled(original.end, s);
-}
-void ApplyScaling(const Scaling& s, CircleData& data) {
-  const auto& original = std::get<CircleData>(s.original);
-  data.center = Scaled(original.center, s);
-  data.radius = original.radius * s.scale;
-}
-void ApplyScaling(const Scaling& s, ArcData& data) {
-  const auto& original = std::get<ArcData>(s.original);
-  data.center = Scaled(original.center, s);
-  data.radius = original.radius * s.scale;
-}
-void ApplyScaling(const Scaling& s, GenericData& data) {
-  const auto& original = std::get<GenericData>(s.original);
-  if (original.extents) data.extents = Box3{Scaled(original.extents->min, s), Scaled(original.extents->max, s)};
-}
-
-// The OCS normal and an anchor (in that OCS) of each kind's numbers.
-Point3 NormalOf(const PolylineData& d) { return d.normal; }
-Point3 NormalOf(const BlockReferenceData& d) { return d.normal; }
-Point3 NormalOf(const AttributeData& d) { return d.placement.normal; }
-Point3 NormalOf(const AttributeDefinitionData& d) { return d.placement.normal; }
-Point3 NormalOf(const TextData& d) { return d.placement.normal; }
-Point3 NormalOf(const LineData&) { return {0, 0, 1}; }
-Point3 NormalOf(const CircleData& d) { return d.normal; }
-Point3 NormalOf(const ArcData& d) { return d.normal; }
-Point3 NormalOf(const GenericData&) { return {0, 0, 1}; }
-
-Point3 AnchorOf(const PolylineData& d) {
-  if (d.vertices.empty()) return {0, 0, d.elevation};
-  return {d.vertices[0].x, d.vertices[0].y, d.elevation};
-}
-Point3 AnchorOf(const BlockReferenceData& d) { return d.insertion; }
-Point3 AnchorOf(const AttributeData& d) { return d.placement.position; }
-Point3 AnchorOf(const AttributeDefinitionData& d) { return d.placement.position; }
-Point3 AnchorOf(const TextData& d) { return d.placement.position; }
-Point3 AnchorOf(const LineData& d) { return d.start; }
-Point3 AnchorOf(const CircleData& d) { return d.center; }
-Point3 AnchorOf(const ArcData& d) { return d.center; }
-Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Point3{}; }
-
 std::string HexText(Handle handle) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
@@ -294,7 +196,7 @@ struct Drawing::Impl {
 
   // Changes since building.
   std::unordered_map<EntityId, std::string> original_texts;
-  std::unordered_map<EntityId, Scaling> scalings;
+  EntityScalings scalings;
   std::unordered_map<EntityId, Properties> original_properties;
   std::vector<DrawingChanges::AddedEntity> added;
 
@@ -642,43 +544,7 @@ struct Drawing::Impl {
   }
 
   void ScaleOne(EntityId id, const Point3& base_point, double factor) {
-    Visit(id, [&](auto& data) {
-      using T = std::decay_t<decltype(data)>;
-      auto found = scalings.find(id);
-      if (found == scalings.end()) {
-        Scaling fresh{Snapshot(data), ArbitraryAxes(NormalOf(data)), AnchorOf(data)};
-        found = scalings.emplace(id, std::move(fresh)).first;
-      }
-      Scaling& s = found->second;
-      const Point3 base = Minus(WorldToOcs(s.axes, base_point), s.anchor);
-      double magnitude = 0;
-      for (int i = 0; i < 3; ++i) {
-        const double moved = factor * s.shift[i];
-        const double pulled = (1 - factor) * base[i];
-        s.shift[i] = moved + pulled;
-        magnitude = std::max(magnitude, std::abs(moved) + std::abs(pulled));
-      }
-      s.scale *= factor;
-      s.shift_error = std::abs(factor) * s.shift_error + 4 * kEpsilon * magnitude;
-      const double shift = std::max({std::abs(s.shift[0]), std::abs(s.shift[1]), std::abs(s.shift[2])});
-      if (std::abs(s.scale - 1) <= 8 * kEpsilon && shift <= 8 * s.shift_error) {
-        // Back where it was built: the original numbers, exactly.
-        if constexpr (std::is_same_v<T, BlockReferenceData>) {
-          auto attributes = std::move(data.attributes);
-          data = std::get<T>(s.original);
-          data.attributes = std::move(attributes);
-        } else if constexpr (std::is_same_v<T, AttributeData> || std::is_same_v<T, TextData> ||
-                             std::is_same_v<T, AttributeDefinitionData>) {
-          // Only the placement goes back: a text written while scaled stays.
-          data.placement = std::get<T>(s.original).placement;
-        } else {
-          data = std::get<T>(s.original);
-        }
-        scalings.erase(found);
-      } else {
-        ApplyScaling(s, data);
-      }
-    });
+    Visit(id, [&](auto& data) { scalings.Scale(id, data, base_point, factor); });
   }
 };
 
@@ -1039,10 +905,9 @@ DrawingChanges Drawing::Changes() const {
     if (!m.ucs_touched[id]) continue;
     (m.ucs[id].from_file ? changes.ucs_changed : changes.ucs_added).push_back(id);
   }
-  for (const auto& [id, scaling] : m.scalings) {
-    if (!m.records[id].copied) changes.geometry_changed.push_back(id);
+  for (EntityId id = 0; id < m.scalings.SlotCount(); ++id) {
+    if (m.scalings.IsScaled(id) && !m.records[id].copied) changes.geometry_changed.push_back(id);
   }
-  std::sort(changes.geometry_changed.begin(), changes.geometry_changed.end());
   for (const auto& [id, before] : m.original_properties) {
     const Record& r = m.records[id];
     if (r.layer != before.layer || r.color != before.color || r.lineweight != before.lineweight) {

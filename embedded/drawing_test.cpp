@@ -167,6 +167,64 @@ TEST(Scaling, TextWrittenWhileShrunkSurvivesTheRestore) {
   EXPECT_EQ(changes.attribute_texts[0].new_text, "F=123,45m²");
 }
 
+// Every kind that can be scaled, some in a tilted OCS, through a shrink and restore about one
+// point and through steps that multiply to one: the numbers come back bit for bit.
+TEST(Scaling, EveryKindComesBackExactly) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  const EntityId line = b.Line("0", {kX + 0.1, kY + 0.2, 0.3}, {kX + 5.7, kY - 3.1, 0});
+  const EntityId circle = b.Circle("0", {kX + 1.1, kY + 2.2, 0}, 0.77);
+  const EntityId arc = b.Arc("0", {kX - 1.3, kY + 0.4, 0}, 1.9, 10, 250);
+  const EntityId text = b.Text("0", {kX + 3.3, kY + 4.4, 0}, "Flst. 17/3", 0.35);
+  const EntityId generic = b.Generic("0", "HATCH", "AcDbHatch", Box3{{kX, kY, 0}, {kX + 2.5, kY + 1.5, 0}});
+  const EntityId bare = b.Generic("0", "MTEXT", "AcDbMText", std::nullopt);
+  const EntityId tilted = drawing.AddCircle(Container::Model(), {}, {{1.25, -7.5, 3}, 2.5, {0.6, 0, 0.8}});
+  const EntityId outline = b.Polyline("P", {{kX, kY, 0.3}, {kX + 7.1, kY}, {kX + 3, kY + 9, -1}},
+                                      {.closed = true, .elevation = 2.5, .normal = {0, 0, -1}});
+  const std::vector<EntityId> all{line, circle, arc, text, generic, bare, tilted, outline};
+  const LineData line_before = drawing.Line(line);
+  const CircleData circle_before = drawing.Circle(circle), tilted_before = drawing.Circle(tilted);
+  const ArcData arc_before = drawing.Arc(arc);
+  const TextPlacement text_before = drawing.Text(text).placement;
+  const Box3 generic_before = *drawing.Generic(generic).extents;
+  const PolylineData outline_before = drawing.Polyline(outline);
+
+  const Point3 base{kX + 0.5, kY - 0.25, 0};
+  for (EntityId e : all) drawing.Scale(e, base, 0.001);
+  EXPECT_EQ(drawing.Changes().geometry_changed, all);
+  for (EntityId e : all) drawing.Scale(e, base, 1000);
+  for (const std::vector<double>& factors : {std::vector<double>{0.001, 1000}, {0.5, 0.5, 4}, {8, 0.125}}) {
+    SCOPED_TRACE(factors.size());
+    for (double factor : factors) {
+      for (EntityId e : all) drawing.Scale(e, base, factor);
+    }
+    EXPECT_EQ(drawing.Line(line).start, line_before.start);
+    EXPECT_EQ(drawing.Line(line).end, line_before.end);
+    for (auto [e, before] : {std::pair{circle, circle_before}, std::pair{tilted, tilted_before}}) {
+      EXPECT_EQ(drawing.Circle(e).center, before.center);
+      EXPECT_EQ(drawing.Circle(e).radius, before.radius);
+    }
+    EXPECT_EQ(drawing.Arc(arc).center, arc_before.center);
+    EXPECT_EQ(drawing.Arc(arc).radius, arc_before.radius);
+    EXPECT_EQ(drawing.Arc(arc).start_angle, arc_before.start_angle);
+    const TextPlacement& placement = drawing.Text(text).placement;
+    EXPECT_EQ(placement.position, text_before.position);
+    EXPECT_EQ(placement.alignment, text_before.alignment);
+    EXPECT_EQ(placement.height, text_before.height);
+    EXPECT_EQ(drawing.Generic(generic).extents->min, generic_before.min);
+    EXPECT_EQ(drawing.Generic(generic).extents->max, generic_before.max);
+    EXPECT_FALSE(drawing.Generic(bare).extents);
+    const PolylineData& polyline = drawing.Polyline(outline);
+    EXPECT_EQ(polyline.elevation, outline_before.elevation);
+    for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
+      EXPECT_EQ(polyline.vertices[i].x, outline_before.vertices[i].x);
+      EXPECT_EQ(polyline.vertices[i].y, outline_before.vertices[i].y);
+      EXPECT_EQ(polyline.vertices[i].bulge, outline_before.vertices[i].bulge);
+    }
+    EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
+  }
+}
+
 TEST(Scaling, ARealChangeStaysAndIsReported) {
   Drawing drawing;
   DrawingBuilder b(drawing);

@@ -5,6 +5,7 @@ add_library(zav_embedded
   curve_path.cpp
   drawing.cpp
   editor.cpp
+  entity_scaling.cpp
   fault_injection.cpp
   host_objects.cpp
   ocs.cpp

@@ -1,0 +1,241 @@
+#include "embedded/entity_scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "embedded/ocs.h"
+
+namespace zav::embedded {
+namespace {
+
+using Originals = EntityScalings::Originals;
+using Record = EntityScalings::Record;
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+void Put(Originals& o, std::size_t at, const Point3& p) {
+  o[at] = p[0];
+  o[at + 1] = p[1];
+  o[at + 2] = p[2];
+}
+Point3 Get(const Originals& o, std::size_t at) { return {o[at], o[at + 1], o[at + 2]}; }
+
+// The numbers that scalings change, as they are now.
+void Keep(const PolylineData& d, Originals& o) { Put(o, 0, AnchorOf(d)); }
+void Keep(const BlockReferenceData& d, Originals& o) {
+  Put(o, 0, d.insertion);
+  Put(o, 3, d.scale);
+}
+void Keep(const TextPlacement& p, Originals& o) {
+  Put(o, 0, p.position);
+  Put(o, 3, p.alignment);
+  o[6] = p.height;
+}
+void Keep(const AttributeData& d, Originals& o) { Keep(d.placement, o); }
+void Keep(const AttributeDefinitionData& d, Originals& o) { Keep(d.placement, o); }
+void Keep(const TextData& d, Originals& o) { Keep(d.placement, o); }
+void Keep(const LineData& d, Originals& o) {
+  Put(o, 0, d.start);
+  Put(o, 3, d.end);
+}
+void Keep(const CircleData& d, Originals& o) {
+  Put(o, 0, d.center);
+  o[3] = d.radius;
+}
+void Keep(const ArcData& d, Originals& o) {
+  Put(o, 0, d.center);
+  o[3] = d.radius;
+}
+void Keep(const GenericData& d, Originals& o) {
+  if (!d.extents) return;
+  Put(o, 0, d.extents->min);
+  Put(o, 3, d.extents->max);
+}
+
+// An original point under the record's similarity.
+Point3 Scaled(const Record& s, std::size_t at) {
+  const Point3 anchor = Get(s.original, 0);
+  Point3 out;
+  for (int i = 0; i < 3; ++i) out[i] = anchor[i] + s.scale * (s.original[at + i] - anchor[i]) + s.shift[i];
+  return out;
+}
+
+// The original numbers under the record's similarity.
+void Apply(const Record& s, const PolylineData& original, PolylineData& data) {
+  const Point3 anchor = Get(s.original, 0);
+  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+    const Point3 p{original.vertices[i].x, original.vertices[i].y, original.elevation};
+    Point3 q;
+    for (int k = 0; k < 3; ++k) q[k] = anchor[k] + s.scale * (p[k] - anchor[k]) + s.shift[k];
+    data.vertices[i].x = q[0];
+    data.vertices[i].y = q[1];
+    if (i == 0) data.elevation = q[2];
+  }
+}
+void Apply(const Record& s, BlockReferenceData& data) {
+  data.insertion = Scaled(s, 0);
+  for (int i = 0; i < 3; ++i) data.scale[i] = s.original[3 + i] * s.scale;
+}
+void Apply(const Record& s, TextPlacement& placement) {
+  placement.position = Scaled(s, 0);
+  placement.alignment = Scaled(s, 3);
+  placement.height = s.original[6] * s.scale;
+}
+void Apply(const Record& s, AttributeData& data) { Apply(s, data.placement); }
+void Apply(const Record& s, AttributeDefinitionData& data) { Apply(s, data.placement); }
+void Apply(const Record& s, TextData& data) { Apply(s, data.placement); }
+void Apply(const Record& s, LineData& data) {
+  data.start = Scaled(s, 0);
+  data.end = Scaled(s, 3);
+}
+void Apply(const Record& s, CircleData& data) {
+  data.center = Scaled(s, 0);
+  data.radius = s.original[3] * s.scale;
+}
+void Apply(const Record& s, ArcData& data) {
+  data.center = Scaled(s, 0);
+  data.radius = s.original[3] * s.scale;
+}
+void Apply(const Record& s, GenericData& data) {
+  if (data.extents) data.extents = Box3{Scaled(s, 0), Scaled(s, 3)};
+}
+
+// The original numbers, exactly.
+void Restore(const Originals& o, BlockReferenceData& data) {
+  data.insertion = Get(o, 0);
+  data.scale = Get(o, 3);
+}
+void Restore(const Originals& o, TextPlacement& placement) {
+  placement.position = Get(o, 0);
+  placement.alignment = Get(o, 3);
+  placement.height = o[6];
+}
+void Restore(const Originals& o, AttributeData& data) { Restore(o, data.placement); }
+void Restore(const Originals& o, AttributeDefinitionData& data) { Restore(o, data.placement); }
+void Restore(const Originals& o, TextData& data) { Restore(o, data.placement); }
+void Restore(const Originals& o, LineData& data) {
+  data.start = Get(o, 0);
+  data.end = Get(o, 3);
+}
+void Restore(const Originals& o, CircleData& data) {
+  data.center = Get(o, 0);
+  data.radius = o[3];
+}
+void Restore(const Originals& o, ArcData& data) {
+  data.center = Get(o, 0);
+  data.radius = o[3];
+}
+void Restore(const Originals& o, GenericData& data) {
+  if (data.extents) data.extents = Box3{Get(o, 0), Get(o, 3)};
+}
+
+}  // namespace
+
+Point3 NormalOf(const PolylineData& d) { return d.normal; }
+Point3 NormalOf(const BlockReferenceData& d) { return d.normal; }
+Point3 NormalOf(const AttributeData& d) { return d.placement.normal; }
+Point3 NormalOf(const AttributeDefinitionData& d) { return d.placement.normal; }
+Point3 NormalOf(const TextData& d) { return d.placement.normal; }
+Point3 NormalOf(const LineData&) { return {0, 0, 1}; }
+Point3 NormalOf(const CircleData& d) { return d.normal; }
+Point3 NormalOf(const ArcData& d) { return d.normal; }
+Point3 NormalOf(const GenericData&) { return {0, 0, 1}; }
+
+Point3 AnchorOf(const PolylineData& d) {
+  if (d.vertices.empty()) return {0, 0, d.elevation};
+  return {d.vertices[0].x, d.vertices[0].y, d.elevation};
+}
+Point3 AnchorOf(const BlockReferenceData& d) { return d.insertion; }
+Point3 AnchorOf(const AttributeData& d) { return d.placement.position; }
+Point3 AnchorOf(const AttributeDefinitionData& d) { return d.placement.position; }
+Point3 AnchorOf(const TextData& d) { return d.placement.position; }
+Point3 AnchorOf(const LineData& d) { return d.start; }
+Point3 AnchorOf(const CircleData& d) { return d.center; }
+Point3 AnchorOf(const ArcData& d) { return d.center; }
+Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Point3{}; }
+
+template <class T>
+void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
+  if (entity >= slot_.size()) slot_.resize(std::size_t{entity} + 1, kNoSlot);
+  if (slot_[entity] == kNoSlot) {
+    if (free_.empty()) {
+      free_.push_back(static_cast<uint32_t>(records_.size()));
+      records_.emplace_back();
+    }
+    slot_[entity] = free_.back();
+    free_.pop_back();
+    Record& fresh = records_[slot_[entity]];
+    fresh = Record{};
+    Keep(data, fresh.original);
+    if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
+  }
+  Record& s = records_[slot_[entity]];
+  const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
+  double magnitude = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double moved = factor * s.shift[i];
+    const double pulled = (1 - factor) * base[i];
+    s.shift[i] = moved + pulled;
+    magnitude = std::max(magnitude, std::abs(moved) + std::abs(pulled));
+  }
+  s.scale *= factor;
+  s.shift_error = std::abs(factor) * s.shift_error + 4 * kEpsilon * magnitude;
+  const double shift = std::max({std::abs(s.shift[0]), std::abs(s.shift[1]), std::abs(s.shift[2])});
+  const bool back = std::abs(s.scale - 1) <= 8 * kEpsilon && shift <= 8 * s.shift_error;
+  if constexpr (std::is_same_v<T, PolylineData>) {
+    auto original = polylines_.find(entity);
+    if (!back) {
+      Apply(s, original->second, data);
+      return;
+    }
+    data = std::move(original->second);
+    polylines_.erase(original);
+  } else {
+    if (!back) {
+      Apply(s, data);
+      return;
+    }
+    Restore(s.original, data);
+  }
+  free_.push_back(slot_[entity]);
+  slot_[entity] = kNoSlot;
+}
+
+void EntityScalings::Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, BlockReferenceData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, AttributeData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, AttributeDefinitionData& data, const Point3& base_point,
+                           double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, TextData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, LineData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, CircleData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, ArcData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+void EntityScalings::Scale(EntityId entity, GenericData& data, const Point3& base_point, double factor) {
+  ScaleRecord(entity, data, base_point, factor);
+}
+
+bool EntityScalings::IsScaled(EntityId entity) const {
+  return entity < slot_.size() && slot_[entity] != kNoSlot;
+}
+
+}  // namespace zav::embedded

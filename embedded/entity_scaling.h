@@ -1,0 +1,80 @@
+// Scaling entity records about a base point with an exact way back: per scaled entity one
+// similarity and the numbers it changes as they were before the first scaling, in a compact
+// slot; when the scalings add up to nothing again (0.001 then 1000 about the same point), the
+// original numbers come back exactly. Also the normal and anchor of each kind's numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "embedded/entity_data.h"
+
+namespace zav::embedded {
+
+// The OCS normal of a record, and an anchor of its numbers in that OCS.
+Point3 NormalOf(const PolylineData& d);
+Point3 NormalOf(const BlockReferenceData& d);
+Point3 NormalOf(const AttributeData& d);
+Point3 NormalOf(const AttributeDefinitionData& d);
+Point3 NormalOf(const TextData& d);
+Point3 NormalOf(const LineData& d);
+Point3 NormalOf(const CircleData& d);
+Point3 NormalOf(const ArcData& d);
+Point3 NormalOf(const GenericData& d);
+Point3 AnchorOf(const PolylineData& d);
+Point3 AnchorOf(const BlockReferenceData& d);
+Point3 AnchorOf(const AttributeData& d);
+Point3 AnchorOf(const AttributeDefinitionData& d);
+Point3 AnchorOf(const TextData& d);
+Point3 AnchorOf(const LineData& d);
+Point3 AnchorOf(const CircleData& d);
+Point3 AnchorOf(const ArcData& d);
+Point3 AnchorOf(const GenericData& d);
+
+class EntityScalings {
+ public:
+  // Scales an entity's numbers about a base point (world coordinates) by a positive factor. A
+  // text keeps its string: only its placement goes back.
+  void Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, BlockReferenceData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, AttributeData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, AttributeDefinitionData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, TextData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, LineData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, CircleData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, ArcData& data, const Point3& base_point, double factor);
+  void Scale(EntityId entity, GenericData& data, const Point3& base_point, double factor);
+
+  // Whether the entity's numbers differ from the ones it had before its first scaling.
+  bool IsScaled(EntityId entity) const;
+  std::size_t SlotCount() const { return slot_.size(); }  // entities below this may be scaled
+
+  // The numbers scalings change, as they were, in a fixed array beginning with the anchor:
+  //   block reference: insertion, scale factors
+  //   text, attribute, attribute definition: position, alignment, height
+  //   line: start, end; circle, arc: centre, radius; generic: its extents' corners, when it has any
+  //   polyline: its first vertex and elevation (the whole record is kept beside)
+  using Originals = std::array<double, 7>;
+  // The scalings since then as one similarity about the anchor (entity's OCS):
+  // p - anchor -> scale * (p - anchor) + shift.
+  struct Record {
+    double scale = 1;
+    Point3 shift{};
+    double shift_error = 0;  // bound of the rounding error accumulated in shift
+    Originals original{};
+  };
+
+ private:
+  template <class T>
+  void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
+
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  std::vector<uint32_t> slot_;  // per entity: its record in records_, or kNoSlot
+  std::vector<Record> records_;
+  std::vector<uint32_t> free_;  // records_ not in use
+  std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
+};
+
+}  // namespace zav::embedded
