@@ -83,9 +83,6 @@ IndexBox ToIndexBox(const Box3& box) { return {box.min[0], box.min[1], box.max[0
 
 bool IsWorldNormal(const Point3& normal) { return normal == Point3{0, 0, 1}; }
 
-// A shape given in an OCS, carried to the world (nothing to do for the world's own normal).
-Shape3 ToWorld(Shape3 shape, const Point3& normal, const OcsAxes& axes);
-
 Affine3 AxesMap(const OcsAxes& axes) {
   Affine3 map;
   for (int r = 0; r < 3; ++r) {
@@ -96,11 +93,10 @@ Affine3 AxesMap(const OcsAxes& axes) {
   return map;
 }
 
-Shape3 ToWorld(Shape3 shape, const Point3& normal, const OcsAxes& axes) {
-  if (IsWorldNormal(normal)) return shape;
-  Shape3 out;
-  out.Append(shape, AxesMap(axes));
-  return out;
+// The parts of a shape appended since `mark`, given in an OCS, carried to the world (nothing to
+// do for the world's own normal).
+void ToWorld(Shape3& shape, const Shape3::Mark& mark, const Point3& normal, const OcsAxes& axes) {
+  if (!IsWorldNormal(normal)) shape.MapSince(mark, AxesMap(axes));
 }
 
 // Box around a shape in its own coordinates (arcs by their full ellipse).
@@ -202,9 +198,12 @@ struct Drawing::Impl {
 
   // Caches built on demand.
   mutable std::vector<std::optional<Shape3>> block_shapes;
+  mutable std::vector<std::optional<std::optional<Box3>>> block_loose_boxes;  // outer: whether known
   mutable std::vector<char> block_in_progress;
   mutable std::unique_ptr<SpatialIndex> index;
   mutable std::optional<std::optional<Box3>> model_extents;  // outer: whether known
+  mutable Shape3 scratch_shape;  // storage of Projected
+  mutable Shape2 scratch_projection;
 
   const Record& At(EntityId id) const {
     if (id >= records.size()) throw Error("no entity " + std::to_string(id));
@@ -351,62 +350,73 @@ struct Drawing::Impl {
     for (EntityId e = list.head; e != kNone; e = next[e]) order_key[e] = key += kOrderGap;
   }
 
-  // Shapes, world coordinates less `origin` (block coordinates inside a block definition).
-  Shape3 ShapeOf(EntityId id, const Point3& origin, int depth = 0) const {
+  // Appends the entity's shape to `out`: world coordinates less `origin` (block coordinates
+  // inside a block definition).
+  void AppendShape(EntityId id, const Point3& origin, Shape3& out, int depth = 0) const {
     const Record& r = At(id);
+    const Shape3::Mark mark = out.End();
     switch (r.kind) {
       case EntityKind::kLwPolyline:
       case EntityKind::kPolyline2d: {
         const auto& d = polylines[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        return ToWorld(PolylineShape(d, WorldToOcs(axes, origin)), d.normal, axes);
+        PolylineShape(d, WorldToOcs(axes, origin), out);
+        return ToWorld(out, mark, d.normal, axes);
       }
       case EntityKind::kLine: {
         const auto& d = lines[r.data];
-        Shape3 out;
         out.segments.push_back({Minus(d.start, origin), Minus(d.end, origin)});
-        return out;
+        return;
       }
       case EntityKind::kCircle: {
         const auto& d = circles[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        return ToWorld(CircleShape(d, WorldToOcs(axes, origin)), d.normal, axes);
+        CircleShape(d, WorldToOcs(axes, origin), out);
+        return ToWorld(out, mark, d.normal, axes);
       }
       case EntityKind::kArc: {
         const auto& d = arcs[r.data];
         const OcsAxes axes = ArbitraryAxes(d.normal);
-        return ToWorld(ArcShape(d, WorldToOcs(axes, origin)), d.normal, axes);
+        ArcShape(d, WorldToOcs(axes, origin), out);
+        return ToWorld(out, mark, d.normal, axes);
       }
-      case EntityKind::kText: return TextShape(texts[r.data].text, texts[r.data].placement, origin);
+      case EntityKind::kText: return AppendText(texts[r.data].text, texts[r.data].placement, origin, out);
       case EntityKind::kAttribute:
-        return TextShape(attributes[r.data].text, attributes[r.data].placement, origin);
+        return AppendText(attributes[r.data].text, attributes[r.data].placement, origin, out);
       case EntityKind::kAttributeDefinition:
-        return TextShape(attribute_definitions[r.data].tag, attribute_definitions[r.data].placement, origin);
+        return AppendText(attribute_definitions[r.data].tag, attribute_definitions[r.data].placement, origin, out);
       case EntityKind::kGeneric: {
         const auto& d = generics[r.data];
-        return d.extents ? BoxShape(*d.extents, origin) : Shape3{};
+        if (d.extents) BoxShape(*d.extents, origin, out);
+        return;
       }
       case EntityKind::kBlockReference: break;
     }
     const auto& d = references[r.data];
-    Shape3 out;
     if (depth < kMaxBlockNesting) {
       if (const Shape3* block = BlockShape(d.block, depth + 1)) out.Append(*block, ReferenceMap(d, origin));
     }
-    for (EntityId attribute : d.attributes) {
-      const Shape3 box = ShapeOf(attribute, origin, depth + 1);
-      out.segments.insert(out.segments.end(), box.segments.begin(), box.segments.end());
-    }
-    if (out.Empty()) {  // a reference shows at least where it is inserted
+    for (EntityId attribute : d.attributes) AppendShape(attribute, origin, out, depth + 1);
+    if (out.EmptySince(mark)) {  // a reference shows at least where it is inserted
       const OcsAxes axes = ArbitraryAxes(d.normal);
       out.points.push_back(Minus(OcsToWorld(axes, d.insertion), origin));
     }
-    return out;
   }
 
-  static Shape3 TextShape(const std::string& text, const TextPlacement& placement, const Point3& origin) {
+  static void AppendText(const std::string& text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
     const OcsAxes axes = ArbitraryAxes(placement.normal);
-    return ToWorld(TextBoxShape(text, placement, WorldToOcs(axes, origin)), placement.normal, axes);
+    const Shape3::Mark mark = out.End();
+    TextBoxShape(text, placement, WorldToOcs(axes, origin), out);
+    ToWorld(out, mark, placement.normal, axes);
+  }
+
+  // The entity's shape projected onto the world XY plane, less `origin`; the storage is the
+  // drawing's own and holds until the next call.
+  const Shape2& Projected(EntityId id, const Point3& origin) const {
+    scratch_shape.Clear();
+    AppendShape(id, origin, scratch_shape);
+    Project(scratch_shape, scratch_projection);
+    return scratch_projection;
   }
 
   // Block coordinates -> world less origin: insertion in the normal's OCS, rotation, scales.
@@ -427,19 +437,32 @@ struct Drawing::Impl {
   const Shape3* BlockShape(BlockId block, int depth) const {
     if (block_shapes.size() != blocks.size()) {
       block_shapes.assign(blocks.size(), std::nullopt);
+      block_loose_boxes.assign(blocks.size(), std::nullopt);
       block_in_progress.assign(blocks.size(), 0);
     }
     if (block_shapes[block]) return &*block_shapes[block];
     if (block_in_progress[block]) return nullptr;
     block_in_progress[block] = 1;
-    Shape3 shape;
+    Shape3 shape, part;
     for (EntityId e : blocks[block].entities) {
       if (records[e].kind == EntityKind::kAttributeDefinition) continue;
-      shape.Append(ShapeOf(e, {0, 0, 0}, depth), Affine3{});
+      part.Clear();
+      AppendShape(e, {0, 0, 0}, part, depth);
+      shape.Append(part, Affine3{});
     }
     block_in_progress[block] = 0;
     block_shapes[block] = std::move(shape);
     return &*block_shapes[block];
+  }
+
+  // The box of a block's shape, arcs by their full ellipse; none for an empty block or one
+  // that contains itself.
+  std::optional<Box3> BlockLooseBox(BlockId block) const {
+    const Shape3* shape = BlockShape(block, 1);
+    if (!shape) return std::nullopt;
+    auto& known = block_loose_boxes[block];
+    if (!known) known = LooseBox(*shape);
+    return *known;
   }
 
   Point3 AnchorWorld(EntityId id) const {
@@ -452,7 +475,7 @@ struct Drawing::Impl {
       if (IsWorldNormal(polylines[r.data].normal)) return PolylineExtents(polylines[r.data]);
     }
     const Point3 origin = AnchorWorld(id);
-    return ExtentsOf(Project(ShapeOf(id, origin)), origin);
+    return ExtentsOf(Projected(id, origin), origin);
   }
 
   // A box containing the entity, cheaper than its extents for block references.
@@ -461,9 +484,7 @@ struct Drawing::Impl {
     if (r.kind != EntityKind::kBlockReference) return Extents(id);
     const auto& d = references[r.data];
     std::optional<Box3> box;
-    if (const Shape3* block = BlockShape(d.block, 1)) {
-      if (auto loose = LooseBox(*block)) box = MapBox(*loose, ReferenceMap(d, {0, 0, 0}));
-    }
+    if (const auto loose = BlockLooseBox(d.block)) box = MapBox(*loose, ReferenceMap(d, {0, 0, 0}));
     for (EntityId attribute : d.attributes) Unite(box, Extents(attribute));
     if (!box) {
       const Point3 at = OcsToWorld(ArbitraryAxes(d.normal), d.insertion);
@@ -530,6 +551,20 @@ struct Drawing::Impl {
     if (kept && kept->Contains(wanted)) return;
     if (kept) index->SetBox(id, wanted);
     else index->Insert(wanted, EntryOf(id));
+  }
+
+  // After a change of an attribute's text: the box of its reference mostly still holds it.
+  void ReindexText(EntityId attribute) {
+    const EntityId owner = records[attribute].owner;
+    if (index && records[owner].space == Space::kModel) {
+      const IndexBox* kept = index->BoxOf(owner);
+      const auto box = Extents(attribute);
+      if (kept && (!box || kept->Contains(ToIndexBox(*box)))) {
+        model_extents.reset();
+        return;
+      }
+    }
+    Reindex(attribute);
   }
 
   // The index keeps each entity's layer.
@@ -808,7 +843,7 @@ void Drawing::SetAttributeText(EntityId attribute, std::string text) {
   if (!r.copied) m.original_texts.try_emplace(attribute, current);
   current = std::move(text);
   if (m.records[r.owner].space == Space::kBlock) m.BlockChanged();
-  m.Reindex(attribute);
+  m.ReindexText(attribute);
 }
 
 void Drawing::SetLayer(EntityId entity, std::string_view layer) {
@@ -853,7 +888,7 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
   for (const IndexEntry& candidate : candidates) {
     const EntityId e = candidate.entity;
     if (!matches.Matches(*this, e, candidate.kind, candidate.layer, candidate.block)) continue;
-    const Shape2 shape = Project(impl_->ShapeOf(e, polygon.Origin()));
+    const Shape2& shape = impl_->Projected(e, polygon.Origin());
     const bool taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
     if (taken) selected.push_back(e);
   }

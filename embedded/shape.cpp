@@ -71,6 +71,23 @@ void Shape3::Append(const Shape3& other, const Affine3& map) {
   for (const auto& p : other.points) points.push_back(map.Apply(p));
 }
 
+void Shape3::MapSince(const Mark& mark, const Affine3& map) {
+  for (std::size_t i = mark.segments; i < segments.size(); ++i) {
+    segments[i] = {map.Apply(segments[i].a), map.Apply(segments[i].b)};
+  }
+  for (std::size_t i = mark.arcs; i < arcs.size(); ++i) {
+    Arc& a = arcs[i];
+    a = {map.Apply(a.center), map.ApplyLinear(a.u), map.ApplyLinear(a.v), a.start, a.sweep};
+  }
+  for (std::size_t i = mark.points; i < points.size(); ++i) points[i] = map.Apply(points[i]);
+}
+
+void Shape3::Clear() {
+  segments.clear();
+  arcs.clear();
+  points.clear();
+}
+
 bool AngleWithin(double angle, double start, double sweep) {
   if (sweep >= kTwoPi) return true;
   double offset = std::fmod(angle - start, kTwoPi);
@@ -78,8 +95,11 @@ bool AngleWithin(double angle, double start, double sweep) {
   return offset <= sweep || offset >= kTwoPi - 1e-15;
 }
 
-Shape2 Project(const Shape3& shape) {
-  Shape2 out;
+void Project(const Shape3& shape, Shape2& out) {
+  out.segments.clear();
+  out.arcs.clear();
+  out.points.clear();
+  out.zmin = out.zmax = 0;
   bool first_z = true;
   auto track_z = [&](double lo, double hi) {
     if (first_z) {
@@ -134,7 +154,6 @@ Shape2 Project(const Shape3& shape) {
       previous = next;
     }
   }
-  return out;
 }
 
 std::optional<Box3> ExtentsOf(const Shape2& shape, const Point3& origin) {
@@ -202,14 +221,13 @@ std::optional<Box3> PolylineExtents(const PolylineData& polyline) {
   return Box3{{box[0] + x0, box[1] + y0, polyline.elevation}, {box[2] + x0, box[3] + y0, polyline.elevation}};
 }
 
-Shape3 PolylineShape(const PolylineData& polyline, const Point3& shift) {
-  Shape3 shape;
+void PolylineShape(const PolylineData& polyline, const Point3& shift, Shape3& shape) {
   const auto& v = polyline.vertices;
   const double z = polyline.elevation - shift[2];
   auto point = [&](std::size_t i) { return Point3{v[i].x - shift[0], v[i].y - shift[1], z}; };
   if (v.size() == 1) {
     shape.points.push_back(point(0));
-    return shape;
+    return;
   }
   const std::size_t segments = polyline.closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
   for (std::size_t i = 0; i < segments; ++i) {
@@ -231,29 +249,23 @@ Shape3 PolylineShape(const PolylineData& polyline, const Point3& shift) {
     const double start = std::atan2(from[1] - center[1], from[0] - center[0]);
     shape.arcs.push_back({center, {radius, 0, 0}, {0, radius, 0}, start, sweep});
   }
-  return shape;
 }
 
-Shape3 CircleShape(const CircleData& circle, const Point3& shift) {
-  Shape3 shape;
+void CircleShape(const CircleData& circle, const Point3& shift, Shape3& shape) {
   const double r = circle.radius;
   shape.arcs.push_back({Minus(circle.center, shift), {r, 0, 0}, {0, r, 0}, 0, kTwoPi});
-  return shape;
 }
 
-Shape3 ArcShape(const ArcData& arc, const Point3& shift) {
-  Shape3 shape;
+void ArcShape(const ArcData& arc, const Point3& shift, Shape3& shape) {
   const double r = arc.radius;
   const double start = arc.start_angle * kDegree;
   const double sweep = NormalizedSweep(start, arc.end_angle * kDegree);
   shape.arcs.push_back({Minus(arc.center, shift), {r, 0, 0}, {0, r, 0}, start, sweep});
-  return shape;
 }
 
-Shape3 TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift) {
-  Shape3 shape;
+void TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift, Shape3& shape) {
   const std::size_t glyphs = GlyphCount(text);
-  if (glyphs == 0) return shape;
+  if (glyphs == 0) return;
   const double h = placement.height;
   double width = h * placement.width_factor * kGlyphWidth * static_cast<double>(glyphs);
   double angle = placement.rotation * kDegree;
@@ -287,21 +299,18 @@ Shape3 TextBoxShape(const std::string& text, const TextPlacement& placement, con
     return Point3{anchor[0] + lx * c - ly * s, anchor[1] + lx * s + ly * c, anchor[2]};
   };
   const Point3 p0 = corner(0, 0), p1 = corner(width, 0), p2 = corner(width, h), p3 = corner(0, h);
-  shape.segments = {{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}};
-  return shape;
+  shape.segments.insert(shape.segments.end(), {{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}});
 }
 
-Shape3 BoxShape(const Box3& box, const Point3& shift) {
-  Shape3 shape;
+void BoxShape(const Box3& box, const Point3& shift, Shape3& shape) {
   const Point3 lo = Minus(box.min, shift), hi = Minus(box.max, shift);
   const Point3 p0{lo[0], lo[1], lo[2]}, p1{hi[0], lo[1], lo[2]}, p2{hi[0], hi[1], lo[2]},
       p3{lo[0], hi[1], lo[2]};
   if (lo[0] == hi[0] && lo[1] == hi[1]) {
     shape.points.push_back(p0);
   } else {
-    shape.segments = {{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}};
+    shape.segments.insert(shape.segments.end(), {{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}});
   }
-  return shape;
 }
 
 }  // namespace zav::embedded

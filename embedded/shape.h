@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "embedded/entity_data.h"
@@ -33,8 +36,19 @@ struct Shape3 {
   std::vector<Arc> arcs;
   std::vector<Point3> points;
 
+  // How far the parts reach now, so that what is appended later can be told apart.
+  struct Mark {
+    std::size_t segments = 0, arcs = 0, points = 0;
+  };
+
   bool Empty() const { return segments.empty() && arcs.empty() && points.empty(); }
+  Mark End() const { return {segments.size(), arcs.size(), points.size()}; }
+  bool EmptySince(const Mark& mark) const {
+    return segments.size() == mark.segments && arcs.size() == mark.arcs && points.size() == mark.points;
+  }
   void Append(const Shape3& other, const Affine3& map);
+  void MapSince(const Mark& mark, const Affine3& map);  // the parts appended since the mark
+  void Clear();  // keeps the storage for the next shape
 };
 
 // The projection onto the XY plane: circles stay exact arcs, ellipses become fine chords.
@@ -56,7 +70,8 @@ struct Shape2 {
   bool Empty() const { return segments.empty() && arcs.empty() && points.empty(); }
 };
 
-Shape2 Project(const Shape3& shape);
+// `out` is replaced; its storage is kept for the next projection.
+void Project(const Shape3& shape, Shape2& out);
 // Tight box of the projected shape, arcs included, moved back by the origin; none when empty.
 std::optional<Box3> ExtentsOf(const Shape2& shape, const Point3& origin);
 
@@ -68,11 +83,11 @@ std::optional<Box3> PolylineExtents(const PolylineData& polyline);
 bool AngleWithin(double angle, double start, double sweep);
 
 // Shapes of the entity records, in the record's own coordinates less `shift` (in those
-// coordinates); the result is mapped to the world less the origin by `to_world`.
-Shape3 PolylineShape(const PolylineData& polyline, const Point3& shift);
-Shape3 CircleShape(const CircleData& circle, const Point3& shift);
-Shape3 ArcShape(const ArcData& arc, const Point3& shift);
-Shape3 TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift);
-Shape3 BoxShape(const Box3& box, const Point3& shift);
+// coordinates), appended to `out`; the caller carries them to the world less its origin.
+void PolylineShape(const PolylineData& polyline, const Point3& shift, Shape3& out);
+void CircleShape(const CircleData& circle, const Point3& shift, Shape3& out);
+void ArcShape(const ArcData& arc, const Point3& shift, Shape3& out);
+void TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift, Shape3& out);
+void BoxShape(const Box3& box, const Point3& shift, Shape3& out);
 
 }  // namespace zav::embedded
