@@ -342,6 +342,23 @@ int32_t EditorSelectionSets::Count() {
 
 void EditorSelectionSets::Remove(const std::string& name) { sets_.erase(UpperKey(name)); }
 
+const FilterMatcher& EditorSelectionSets::MatcherFor(const Drawing& drawing, const host::SelectionFilter& filter) {
+  constexpr std::size_t kKept = 4;
+  const std::size_t layers = drawing.LayerCount(), blocks = drawing.BlockCount();
+  for (const KnownMatcher& known : matchers_) {
+    if (known.layers == layers && known.blocks == blocks && known.filter.types == filter.types &&
+        known.filter.values == filter.values) {
+      return known.matcher;
+    }
+  }
+  KnownMatcher made{filter, layers, blocks, FilterMatcher(drawing, filter)};
+  if (matchers_.size() < kKept) return matchers_.emplace_back(std::move(made)).matcher;
+  KnownMatcher& replaced = matchers_[next_matcher_];
+  next_matcher_ = (next_matcher_ + 1) % kKept;
+  replaced = std::move(made);
+  return replaced.matcher;
+}
+
 EditorSelectionSets::SetState& EditorSelectionSet::Live(const char* member) {
   document_->Faults().Check(member);
   if (state_->deleted) throw HostError(host_error::kFailed, "selection set \"" + state_->name + "\" was deleted");
@@ -368,7 +385,7 @@ void EditorSelectionSet::Select(int Mode, const host::SelectionFilter& filter) {
     throw HostError(host_error::kInvalidArgument, "unsupported selection mode " + std::to_string(Mode));
   }
   Drawing& drawing = document_->drawing();
-  Merge(drawing.SelectAll(FilterMatcher(drawing, filter)));
+  Merge(drawing.SelectAll(owner_->MatcherFor(drawing, filter)));
 }
 
 void EditorSelectionSet::SelectByPolygon(int Mode, const std::vector<double>& PointsList,
@@ -379,7 +396,7 @@ void EditorSelectionSet::SelectByPolygon(int Mode, const std::vector<double>& Po
   }
   Drawing& drawing = document_->drawing();
   const PolygonMode mode = Mode == host::kSelectWindowPolygon ? PolygonMode::kWindow : PolygonMode::kCrossing;
-  Merge(drawing.SelectByPolygon(PointsList, mode, FilterMatcher(drawing, filter)));
+  Merge(drawing.SelectByPolygon(PointsList, mode, owner_->MatcherFor(drawing, filter)));
 }
 
 void EditorSelectionSet::Clear() { Live("SelectionSet.Clear").members.clear(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedded/editor.h"
+#include "embedded/selection_filter.h"
 
 namespace zav::embedded {
 
@@ -68,10 +69,22 @@ class EditorSelectionSets : public host::SelectionSets {
 
   void Remove(const std::string& name);
 
+  // The matcher of a filter, kept for later selections with the same filter (a run filters
+  // every outline's selections alike) while the drawing has the same layers and blocks.
+  const FilterMatcher& MatcherFor(const Drawing& drawing, const host::SelectionFilter& filter);
+
  private:
+  struct KnownMatcher {
+    host::SelectionFilter filter;
+    std::size_t layers = 0;
+    std::size_t blocks = 0;
+    FilterMatcher matcher;
+  };
   std::shared_ptr<Document> Owner();
   std::weak_ptr<Document> document_;
   std::unordered_map<std::string, std::shared_ptr<SetState>> sets_;  // by upper-case name
+  std::vector<KnownMatcher> matchers_;  // the latest few
+  std::size_t next_matcher_ = 0;        // the one to replace next
 };
 
 class EditorSelectionSet : public host::SelectionSet {

@@ -180,6 +180,11 @@ struct SpatialIndex::State {
   std::vector<uint32_t> slot;  // per entity: tier << kTierShift | position, or kNowhere
   PackedTree main, additions;
   std::vector<Leaf> pending;
+  // The last answer, until the index changes: a run's selections ask for one area several
+  // times in a row (labels, deductions inside, deductions crossing).
+  bool answer_known = false;
+  IndexBox answered_area;
+  std::vector<IndexEntry> answer;
 
   void SetSlot(EntityId entity, uint32_t value) {
     if (entity >= slot.size()) slot.resize(std::size_t{entity} + 1, kNowhere);
@@ -229,6 +234,7 @@ SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::Build(std::vector<std::pair<IndexBox, IndexEntry>> items) {
   State& s = *state_;
+  s.answer_known = false;
   std::vector<Leaf> leaves;
   leaves.reserve(items.size());
   for (const auto& [box, entry] : items) leaves.push_back({box, entry});
@@ -243,6 +249,7 @@ void SpatialIndex::Build(std::vector<std::pair<IndexBox, IndexEntry>> items) {
 
 void SpatialIndex::Insert(const IndexBox& box, const IndexEntry& entry) {
   State& s = *state_;
+  s.answer_known = false;
   s.SetSlot(entry.entity, kPending << kTierShift | static_cast<uint32_t>(s.pending.size()));
   s.pending.push_back({box, entry});
   if (s.pending.size() >= kPendingLimit) s.FlushPending();
@@ -257,6 +264,7 @@ void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
   State& s = *state_;
   Leaf* leaf = s.Find(entity);
   if (!leaf) return;
+  s.answer_known = false;
   leaf->box = box;
   const uint32_t slot_value = s.SlotOf(entity);
   const uint32_t position = slot_value & kPositionMask;
@@ -265,16 +273,25 @@ void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
 }
 
 void SpatialIndex::SetEntry(const IndexEntry& entry) {
-  if (Leaf* leaf = state_->Find(entry.entity)) leaf->entry = entry;
+  if (Leaf* leaf = state_->Find(entry.entity)) {
+    state_->answer_known = false;
+    leaf->entry = entry;
+  }
 }
 
 void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const {
-  const State& s = *state_;
-  s.main.Query(area, candidates);
-  s.additions.Query(area, candidates);
-  for (const Leaf& leaf : s.pending) {
-    if (leaf.box.Meets(area)) candidates.push_back(leaf.entry);
+  State& s = *state_;
+  if (!s.answer_known || !(s.answered_area == area)) {
+    s.answer.clear();
+    s.main.Query(area, s.answer);
+    s.additions.Query(area, s.answer);
+    for (const Leaf& leaf : s.pending) {
+      if (leaf.box.Meets(area)) s.answer.push_back(leaf.entry);
+    }
+    s.answered_area = area;
+    s.answer_known = true;
   }
+  candidates.insert(candidates.end(), s.answer.begin(), s.answer.end());
 }
 
 std::size_t SpatialIndex::Size() const {

@@ -50,6 +50,8 @@ class SpatialIndex {
   const IndexBox* BoxOf(EntityId entity) const;  // null when the entity is not in the index
   void SetBox(EntityId entity, const IndexBox& box);  // an entity in the index
   void SetEntry(const IndexEntry& entry);  // new data of the entity in the index it names
+  // Appends the entries whose box meets the area. The last answer is kept until the index
+  // changes, for selections that ask for one area several times in a row.
   void Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const;
   std::size_t Size() const;
 

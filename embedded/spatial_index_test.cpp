@@ -82,6 +82,24 @@ TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
   }
   ExpectSameAnswers(300);
   EXPECT_EQ(*index_.BoxOf(3), list_[3].first);
+
+  // The same area asked again after each kind of change.
+  const IndexBox area{-50, -50, -40, -40};
+  auto ask = [&] {
+    std::vector<IndexEntry> found;
+    index_.Query(area, found);
+    return found;
+  };
+  EXPECT_TRUE(ask().empty());
+  index_.SetBox(4, {-45, -45, -44, -44});
+  ASSERT_EQ(ask().size(), 1u);
+  list_[4].second.layer = 42;
+  index_.SetEntry(list_[4].second);
+  EXPECT_EQ(ask().at(0).layer, 42u);
+  index_.Insert({-41, -41, -30, -30}, {50'000, 0, 0, EntityKind::kLine});
+  EXPECT_EQ(ask().size(), 2u);
+  index_.SetBox(4, {0, 0, 1, 1});
+  EXPECT_EQ(ask().size(), 1u);
 }
 
 TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
