@@ -32,7 +32,8 @@ struct Record {
   int32_t lineweight;
   EntityKind kind;
   Space space;
-  bool copied;  // made by Copy, not built
+  bool copied;     // made by Copy, not built
+  bool text_kept;  // an attribute whose built text is in Impl::original_texts
 };
 
 struct BlockDefinition {
@@ -46,26 +47,35 @@ struct OrderList {
   EntityId tail = kNone;
 };
 
-// Handles to entities, compact for the usual case of handles given in increasing order: a
-// sorted vector, with a hash map for the few that come out of order.
+// Handles to entities, compact for the usual case of handles given in increasing order: the
+// entities in that order (their records hold the handles), and a hash map for the few that
+// come out of order.
 class HandleTable {
  public:
-  std::optional<EntityId> Find(Handle handle) const {
+  std::optional<EntityId> Find(Handle handle, const std::vector<Record>& records) const {
+    if (handle > highest_) return std::nullopt;  // the out-of-order ones lie below it too
     auto found = std::lower_bound(ascending_.begin(), ascending_.end(), handle,
-                                  [](const auto& entry, Handle h) { return entry.first < h; });
-    if (found != ascending_.end() && found->first == handle) return found->second;
+                                  [&](EntityId entity, Handle h) { return records[entity].handle < h; });
+    if (found != ascending_.end() && records[*found].handle == handle) return *found;
     auto other = out_of_order_.find(handle);
     if (other != out_of_order_.end()) return other->second;
     return std::nullopt;
   }
-  bool Contains(Handle handle) const { return Find(handle).has_value(); }
+  bool Contains(Handle handle, const std::vector<Record>& records) const {
+    return handle <= highest_ && Find(handle, records).has_value();
+  }
   void Add(Handle handle, EntityId entity) {
-    if (ascending_.empty() || handle > ascending_.back().first) ascending_.emplace_back(handle, entity);
-    else out_of_order_.emplace(handle, entity);
+    if (ascending_.empty() || handle > highest_) {
+      ascending_.push_back(entity);
+      highest_ = handle;
+    } else {
+      out_of_order_.emplace(handle, entity);
+    }
   }
 
  private:
-  std::vector<std::pair<Handle, EntityId>> ascending_;
+  std::vector<EntityId> ascending_;
+  Handle highest_ = 0;
   std::unordered_map<Handle, EntityId> out_of_order_;
 };
 
@@ -191,7 +201,7 @@ struct Drawing::Impl {
   std::vector<uint64_t> order_key;
 
   // Changes since building.
-  std::unordered_map<EntityId, std::string> original_texts;
+  std::vector<std::pair<EntityId, std::string>> original_texts;  // of built attributes, in writing order
   EntityScalings scalings;
   std::unordered_map<EntityId, Properties> original_properties;
   std::vector<DrawingChanges::AddedEntity> added;
@@ -274,7 +284,7 @@ struct Drawing::Impl {
 
   Handle TakeHandle(Handle wanted) {
     if (wanted == 0) wanted = next_handle;
-    if (by_handle.Contains(wanted)) throw Error("duplicate handle " + HexText(wanted));
+    if (by_handle.Contains(wanted, records)) throw Error("duplicate handle " + HexText(wanted));
     next_handle = std::max(next_handle, wanted + 1);
     return wanted;
   }
@@ -295,7 +305,7 @@ struct Drawing::Impl {
     const Handle handle = TakeHandle(props.handle);
     const uint32_t slot = Store(std::forward<decltype(data)>(data));
     records.push_back({handle, props.source_id, slot, owner, LayerFor(props.layer), props.color,
-                       props.lineweight, kind, space, copied});
+                       props.lineweight, kind, space, copied, false});
     by_handle.Add(handle, id);
     next.push_back(kNone);
     previous.push_back(kNone);
@@ -670,7 +680,7 @@ void Drawing::SetNextHandle(Handle next) {
 std::size_t Drawing::EntityCount() const { return impl_->records.size(); }
 
 std::optional<EntityId> Drawing::FindByHandle(Handle handle) const {
-  return impl_->by_handle.Find(handle);
+  return impl_->by_handle.Find(handle, impl_->records);
 }
 
 std::optional<EntityId> Drawing::FindByHandle(std::string_view hex) const {
@@ -837,10 +847,13 @@ void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
 
 void Drawing::SetAttributeText(EntityId attribute, std::string text) {
   Impl& m = *impl_;
-  const Record& r = m.At(attribute);
-  if (r.kind != EntityKind::kAttribute) throw Error("not an attribute");
+  if (m.At(attribute).kind != EntityKind::kAttribute) throw Error("not an attribute");
+  Record& r = m.records[attribute];
   auto& current = m.attributes[r.data].text;
-  if (!r.copied) m.original_texts.try_emplace(attribute, current);
+  if (!r.copied && !r.text_kept) {
+    m.original_texts.emplace_back(attribute, current);
+    r.text_kept = true;
+  }
   current = std::move(text);
   if (m.records[r.owner].space == Space::kBlock) m.BlockChanged();
   m.ReindexText(attribute);
@@ -926,9 +939,20 @@ std::optional<UcsId> Drawing::FindUcs(std::string_view name) const {
 const UcsRecord& Drawing::Ucs(UcsId ucs) const { return impl_->ucs.at(ucs); }
 std::size_t Drawing::UcsCount() const { return impl_->ucs.size(); }
 
+void Drawing::ReleaseCaches() {
+  Impl& m = *impl_;
+  m.index.reset();
+  m.block_shapes = {};
+  m.block_loose_boxes = {};
+  m.block_in_progress = {};
+  m.scratch_shape = {};
+  m.scratch_projection = {};
+}
+
 DrawingChanges Drawing::Changes() const {
   const Impl& m = *impl_;
   DrawingChanges changes;
+  changes.attribute_texts.reserve(m.original_texts.size());
   for (const auto& [id, old_text] : m.original_texts) {
     const std::string& now = m.attributes[m.records[id].data].text;
     if (now != old_text) changes.attribute_texts.push_back({id, old_text, now});

@@ -172,6 +172,10 @@ class Drawing {
 
   DrawingChanges Changes() const;
 
+  // Gives back the memory of what selections and extents keep (the spatial index, block
+  // shapes); it is built again when needed.
+  void ReleaseCaches();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -23,7 +23,10 @@ Document::Document(std::shared_ptr<Drawing> drawing, std::string name,
                    std::weak_ptr<embedded::Application> app, std::shared_ptr<FaultInjector> faults)
     : drawing_(std::move(drawing)), name_(std::move(name)), app_(std::move(app)), faults_(std::move(faults)) {}
 
-Document::~Document() = default;
+// Nothing selects in a closed document's drawing any more, until it is opened again.
+Document::~Document() {
+  if (drawing_) drawing_->ReleaseCaches();
+}
 
 std::shared_ptr<host::Entity> Document::EntityObject(EntityId entity) {
   return MakeEntityObject(shared_from_this(), entity);

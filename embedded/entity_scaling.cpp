@@ -203,6 +203,11 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   }
   free_.push_back(slot_[entity]);
   slot_[entity] = kNoSlot;
+  if (free_.size() == records_.size()) {
+    slot_ = {};
+    records_ = {};
+    free_ = {};
+  }
 }
 
 void EntityScalings::Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -71,8 +72,9 @@ class EntityScalings {
   void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
+  // Storage is given back when no entity is scaled any more, as after a run.
   std::vector<uint32_t> slot_;  // per entity: its record in records_, or kNoSlot
-  std::vector<Record> records_;
+  std::deque<Record> records_;  // grows without moving what it holds
   std::vector<uint32_t> free_;  // records_ not in use
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };
