@@ -96,11 +96,13 @@ void BM_ParseEditAreasAndWrite(benchmark::State& state) {
   for (auto _ : state) {
     Document document = Document::Parse(bytes, "cadastre.dxf");
     changed = 0;
+    GroupView attribute;
     for (const EntityRange& entity : document.Structure().entities) {
       for (GroupIndex follower = entity.group + 1; follower < entity.end(); ++follower) {
-        GroupView attribute = document.View(follower);
-        if (!attribute.Is("ATTRIB") || ReadText(attribute).tag != "FLAECHE") continue;
-        document.SetText(*attribute.Find(1), "F=512,37m²");
+        if (document.KindOf(follower) != GroupKind::kAttrib) continue;
+        document.View(follower, attribute);
+        if (ReadText(attribute).tag != "FLAECHE") continue;
+        document.SetText(attribute, *attribute.Find(1), "F=512,37m²");
         ++changed;
       }
     }

@@ -28,7 +28,7 @@ DrawingFile::~DrawingFile() = default;
 DrawingFile DrawingFile::Open(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   impl->file = embedded::DxfFile::Open(path);
-  impl->size = impl->file->document().Tags().Source().size();
+  impl->size = impl->file->document().SourceSize();
   return DrawingFile(std::move(impl));
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -32,11 +33,16 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Small pieces are gathered so that a document with many edited tags costs few system calls.
+  // Every piece goes through the buffer: a document with many edited tags costs few system
+  // calls, and the file is written in whole, aligned blocks. (Handing the system a piece of a
+  // mapped file whose pages are not in memory costs it a second pass over the output.)
   void Write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) WriteThrough(bytes);
-    else buffer_ += bytes;
+    while (!bytes.empty()) {
+      const std::size_t taken = std::min(bytes.size(), kBufferSize - buffer_.size());
+      buffer_.append(bytes.data(), taken);
+      bytes.remove_prefix(taken);
+      if (buffer_.size() == kBufferSize) Flush();
+    }
   }
 
   void Commit() {
@@ -61,10 +67,19 @@ class TemporaryFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kHandOverSize = 8 << 20;
 
+  // Each few megabytes written are handed to the disk right away, so that the flush at the end
+  // waits for the last of them only.
   void Flush() {
     WriteThrough(buffer_);
+    written_ += buffer_.size();
     buffer_.clear();
+    if (written_ - handed_to_disk_ >= kHandOverSize) {
+      ::sync_file_range(descriptor_, static_cast<off_t>(handed_to_disk_),
+                        static_cast<off_t>(written_ - handed_to_disk_), SYNC_FILE_RANGE_WRITE);
+      handed_to_disk_ = written_;
+    }
   }
 
   void WriteThrough(std::string_view bytes) {
@@ -83,6 +98,8 @@ class TemporaryFile {
   std::filesystem::path target_;
   std::string path_;
   std::string buffer_;
+  std::size_t written_ = 0;
+  std::size_t handed_to_disk_ = 0;
   int descriptor_ = -1;
 };
 

@@ -137,21 +137,26 @@ std::string SmallDrawing(const std::string& version, const std::string& line_end
 }
 
 GroupIndex GroupOf(const Document& document, std::string_view type) {
-  for (GroupIndex group = 0; group < document.Groups().size(); ++group)
+  for (GroupIndex group = 0; group < document.GroupCount(); ++group)
     if (document.View(group).Is(type)) return group;
   ADD_FAILURE() << "no " << type;
   return 0;
 }
 
-// The tag of group code `code` in the group of type `type`.
-TagIndex TagOf(const Document& document, std::string_view type, int code) {
-  for (GroupIndex group = 0; group < document.Groups().size(); ++group) {
+// A view of the group of type `type` and its tag of group code `code`.
+struct TagAt {
+  GroupView group;
+  TagIndex tag = 0;
+  std::string_view Value() const { return group.Value(tag); }
+};
+TagAt TagOf(const Document& document, std::string_view type, int code) {
+  for (GroupIndex group = 0; group < document.GroupCount(); ++group) {
     GroupView view = document.View(group);
     if (view.Is(type))
-      if (auto tag = view.Find(code)) return *tag;
+      if (auto tag = view.Find(code)) return {std::move(view), *tag};
   }
   ADD_FAILURE() << "no " << code << " in " << type;
-  return 0;
+  return {};
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -174,19 +179,20 @@ TEST(DocumentEditTest, ChangedTextIsTheOnlyDifference) {
     SCOPED_TRACE(c.version);
     const std::string input = SmallDrawing(c.version);
     Document document = Document::Parse(input, "labels.dxf");
-    const TagIndex text = TagOf(document, "ATTRIB", 1);
-    document.SetText(text, c.text);
+    const TagAt text = TagOf(document, "ATTRIB", 1);
+    document.SetText(text.group, text.tag, c.text);
     const std::string output = document.Bytes();
     EXPECT_EQ(output, Replaced(input, "  1\n\n  2\nAREA", "  1\n" + c.bytes + "\n  2\nAREA"));
     Document reread = Document::Parse(output, "labels.dxf");
-    EXPECT_EQ(reread.Text(TagOf(reread, "ATTRIB", 1)), c.text);
+    EXPECT_EQ(reread.Encoding().Decode(TagOf(reread, "ATTRIB", 1).Value()), c.text);
   }
 }
 
 TEST(DocumentEditTest, ChangedValueKeepsCodeLineAndLineEnding) {
   const std::string input = SmallDrawing("AC1032", "\r\n");
   Document document = Document::Parse(input, "crlf.dxf");
-  document.SetText(TagOf(document, "ATTRIB", 1), "7");
+  const TagAt text = TagOf(document, "ATTRIB", 1);
+  document.SetText(text.group, text.tag, "7");
   EXPECT_EQ(document.Bytes(), Replaced(input, "  1\r\n\r\n", "  1\r\n7\r\n"));
 }
 
@@ -234,8 +240,9 @@ TEST(DocumentEditTest, ReplacedGroupIsWrittenInstead) {
 TEST(DocumentEditTest, RevertGivesBackTheDrawingAsRead) {
   const std::string input = SmallDrawing("AC1032");
   Document document = Document::Parse(input, "revert.dxf");
-  document.SetText(TagOf(document, "ATTRIB", 1), "first");
-  document.SetText(TagOf(document, "ATTRIB", 1), "second");
+  const TagAt text = TagOf(document, "ATTRIB", 1);
+  document.SetText(text.group, text.tag, "first");
+  document.SetText(text.group, text.tag, "second");
   document.AdvanceHandleSeed(0x40);
   document.InsertBefore(GroupOf(document, "LINE"), {GroupDraft("POINT")});
   document.ReplaceGroup(GroupOf(document, "LINE"), GroupDraft("CIRCLE"));

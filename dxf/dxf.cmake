@@ -9,7 +9,7 @@ add_library(zav_dxf
   group_draft.cpp
   groups.cpp
   structure.cpp
-  tag_list.cpp
+  source_bytes.cpp
   tag_reader.cpp
   text_encoding.cpp)
 target_include_directories(zav_dxf PUBLIC ${PROJECT_SOURCE_DIR})

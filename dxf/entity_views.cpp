@@ -8,7 +8,7 @@ namespace {
 // The first data tag of each group code 0..1071 that a view asks for, found in one pass.
 class FirstTags {
  public:
-  explicit FirstTags(const GroupView& group) : tags_(group.Tags()) {
+  explicit FirstTags(const GroupView& group) : tags_(group) {
     group.ForEachDataTag([&](TagIndex tag) {
       int code = tags_.Code(tag);
       if (code < kSlots && !found_[code]) {
@@ -41,7 +41,7 @@ class FirstTags {
   static constexpr int kSlots = 400;  // the codes the views read are all below this
   bool Has(int code) const { return code < kSlots && found_[code]; }
 
-  const TagList& tags_;
+  const GroupView& tags_;
   bool found_[kSlots] = {};
   TagIndex first_[kSlots];
 };
@@ -51,7 +51,7 @@ class FirstTags {
 // The shared properties stand before the entity's own subclass (the second subclass marker),
 // so the walk stops there instead of reading vertices and the like.
 CommonFields ReadCommon(const GroupView& entity) {
-  const TagList& tags = entity.Tags();
+  const GroupView& tags = entity;
   CommonFields fields;
   bool layer_seen = false;
   int markers = 0;
@@ -72,7 +72,7 @@ CommonFields ReadCommon(const GroupView& entity) {
 }
 
 LwPolylineFields ReadLwPolyline(const GroupView& entity) {
-  const TagList& tags = entity.Tags();
+  const GroupView& tags = entity;
   LwPolylineFields fields;
   bool normal_seen[3] = {};
   entity.ForEachDataTag([&](TagIndex tag) {

@@ -101,6 +101,17 @@ std::optional<int64_t> ParseInteger(std::string_view value) {
 
 std::optional<uint64_t> ParseHandle(std::string_view value) {
   std::string_view text = TrimBlanks(value);
+  if (!text.empty() && text.size() <= 16) {  // the common form, read without from_chars
+    uint64_t handle = 0;
+    for (char c : text) {
+      const int digit = c >= '0' && c <= '9' ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      handle = handle << 4 | static_cast<uint64_t>(digit);
+    }
+    return handle;
+  }
   uint64_t handle = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), handle, 16);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;

@@ -20,11 +20,11 @@ std::optional<std::size_t> PropertyRank(int16_t code) {
 }  // namespace
 
 GroupDraft GroupDraft::CopyOf(const GroupView& group) {
-  const TagList& tags = group.Tags();
   GroupDraft draft(group.Type());
   draft.tags_.clear();
-  for (TagIndex tag = group.Range().first; tag < group.Range().end(); ++tag)
-    draft.Add(static_cast<int16_t>(tags.Code(tag)), tags.Value(tag));
+  draft.tags_.reserve(group.size());
+  for (TagIndex tag = 0; tag < group.size(); ++tag)
+    draft.Add(static_cast<int16_t>(group.Code(tag)), group.Value(tag));
   return draft;
 }
 

@@ -1,6 +1,7 @@
 // Grouped tags: a drawing's tags cut into groups, each starting at a tag of group code 0 (an
-// entity, a table record, a block's head, a section marker). A view over one group finds its
-// data tags and its handle without interpreting anything else.
+// entity, a table record, a block's head, a section marker). A group is known by where its bytes
+// begin and by its kind; its tags are split from the bytes only when a view of it is asked for.
+// A view finds the group's data tags and its handle without interpreting anything else.
 #pragma once
 
 #include <cstdint>
@@ -8,32 +9,44 @@
 #include <string_view>
 #include <vector>
 
-#include "dxf/tag_list.h"
-
 namespace zav::dxf {
 
 using GroupIndex = uint32_t;
+using TagIndex = uint32_t;  // a tag's place in its group: 0 is the code-0 tag
 
-struct Group {
-  TagIndex first = 0;
-  uint32_t count = 0;
-  TagIndex end() const { return first + count; }
+// The group types that reading and building tell apart without looking at a group's tags.
+enum class GroupKind : uint8_t {
+  kNoType,  // tags before the first code-0 tag (comments)
+  kOther,   // any type not listed here
+  kSection, kEndSec, kTable, kEndTab, kBlock, kEndBlk, kEof,
+  kInsert, kAttrib, kPolyline, kVertex, kSeqEnd, kLwPolyline, kLine, kCircle, kArc, kText,
+  kAttDef, kDimStyle,
 };
+// The kind of a type ("LINE"); trailing blanks are no part of a type.
+GroupKind KindOfType(std::string_view type);
+// The type of a kind; empty for kNoType and kOther.
+std::string_view TypeOfKind(GroupKind kind);
 
-// The groups of consecutive tags; tags before the first code-0 tag (comments) form a group of
-// their own.
-std::vector<Group> GroupTags(const TagList& tags);
+// One tag: its group code and its value, as the file's bytes.
+struct Tag {
+  std::string_view value;
+  int16_t code = 0;
+};
 
 class GroupView {
  public:
-  GroupView(const TagList& tags, Group group) : tags_(&tags), group_(group) {}
+  GroupView() = default;
 
-  const TagList& Tags() const { return *tags_; }
-  Group Range() const { return group_; }
+  std::size_t size() const { return tags_.size(); }
+  int Code(TagIndex tag) const { return tags_[tag].code; }
+  std::string_view Value(TagIndex tag) const { return tags_[tag].value; }
+
   // The value of the code-0 tag ("LINE", "SECTION"); empty for a group without one.
   std::string_view Type() const;
   bool Is(std::string_view type) const { return Type() == type; }
-  std::size_t SourceLine() const { return tags_->SourceLine(group_.first); }
+  // 1-based line of a tag's group code in the file (the group's first tag by default). It is
+  // counted from the beginning of the file: meant for messages.
+  std::size_t SourceLine(TagIndex tag = 0) const;
 
   // Data tags: those outside application-data brackets (102 "{..." to 102 "}"), before the
   // extension data (1001) and before an embedded object (101).
@@ -47,17 +60,24 @@ class GroupView {
   std::optional<TagIndex> HandleTag() const;
 
  private:
-  const TagList* tags_;
-  Group group_;
+  friend class Document;
+
+  std::vector<Tag> tags_;
+  const char* file_begin_ = nullptr;  // where the file's bytes begin, for counting lines
 };
+
+// Splits bytes made of whole tags that were read and checked before (see tag_reader.h) into
+// their tags, appended to `tags`.
+void SplitCheckedTags(std::string_view bytes, std::vector<Tag>& tags);
 
 template <class Visit>
 void GroupView::ForEachDataTag(Visit visit) const {
   bool in_brackets = false;
-  for (TagIndex tag = group_.first + 1; tag < group_.end(); ++tag) {
-    int code = tags_->Code(tag);
+  const auto count = static_cast<TagIndex>(tags_.size());
+  for (TagIndex tag = 1; tag < count; ++tag) {
+    const int code = tags_[tag].code;
     if (code == 102) {
-      std::string_view value = tags_->Value(tag);
+      std::string_view value = tags_[tag].value;
       in_brackets = !value.empty() && value.front() == '{';
       continue;
     }

@@ -1,6 +1,7 @@
 #include "dxf/structure.h"
 
 #include "common/text.h"
+#include "dxf/document.h"
 #include "dxf/dxf_error.h"
 
 namespace zav::dxf {
@@ -8,22 +9,20 @@ namespace {
 
 class StructureReader {
  public:
-  StructureReader(const TagList& tags, const std::vector<Group>& groups,
-                  const std::string& file_name)
-      : tags_(tags), groups_(groups), file_name_(file_name) {}
+  StructureReader(const Document& document, std::size_t last_line)
+      : document_(document), last_line_(last_line) {}
 
   DrawingStructure Read() {
     GroupIndex at = 0;
-    if (at < Count() && View(at).Type().empty()) {
-      CheckOnlyComments(View(at), View(at).Range().first);
+    if (at < Count() && document_.TypeOf(at).empty()) {
+      CheckOnlyComments(View(at), 0);
       ++at;
     }
     while (true) {
-      if (at == Count()) Fail(LastLine(), "expected 0/EOF, found the end of the file");
-      GroupView group = View(at);
-      if (group.Is("EOF")) break;
-      if (!group.Is("SECTION"))
-        Fail(group.SourceLine(), "expected 0/SECTION or 0/EOF, found " + Shown(group));
+      if (at == Count()) Fail(last_line_, "expected 0/EOF, found the end of the file");
+      if (Kind(at) == GroupKind::kEof) break;
+      if (Kind(at) != GroupKind::kSection)
+        Fail(View(at).SourceLine(), "expected 0/SECTION or 0/EOF, found " + Shown(at));
       at = ReadSection(at);
     }
     result_.end_of_file = at;
@@ -31,54 +30,52 @@ class StructureReader {
   }
 
  private:
-  GroupIndex Count() const { return static_cast<GroupIndex>(groups_.size()); }
-  GroupView View(GroupIndex index) const { return GroupView(tags_, groups_[index]); }
-  std::size_t LastLine() const {
-    return tags_.size() == 0 ? 1 : tags_.SourceLine(static_cast<TagIndex>(tags_.size() - 1)) + 1;
-  }
+  GroupIndex Count() const { return document_.GroupCount(); }
+  GroupKind Kind(GroupIndex index) const { return document_.KindOf(index); }
+  GroupView View(GroupIndex index) const { return document_.View(index); }
 
-  static std::string Shown(const GroupView& group) { return "0/" + std::string(group.Type()); }
+  std::string Shown(GroupIndex index) const { return "0/" + std::string(document_.TypeOf(index)); }
 
   [[noreturn]] void Fail(std::size_t line, std::string what) const {
-    throw DxfError(file_name_, line, std::move(what));
+    throw DxfError(document_.FileName(), line, std::move(what));
   }
 
   // The name a SECTION, TABLE or BLOCK group gives itself with group code 2.
-  std::string NameOf(const GroupView& group, const char* expected) const {
+  std::string NameOf(GroupIndex index, const char* expected) const {
+    const GroupView group = View(index);
     auto name = group.FindValue(2);
-    if (!name) Fail(group.SourceLine(), std::string("expected 2/") + expected + " in " + Shown(group));
+    if (!name) Fail(group.SourceLine(), std::string("expected 2/") + expected + " in " + Shown(index));
     return std::string(*name);
   }
 
   // Checks that group `at` may stand inside an open section (or table, or block).
   void CheckInsideSection(GroupIndex at, const char* closing) const {
     if (at == Count())
-      Fail(LastLine(), std::string("expected 0/") + closing + ", found the end of the file");
-    GroupView group = View(at);
-    if (group.Is("SECTION") || group.Is("EOF"))
-      Fail(group.SourceLine(), std::string("expected 0/") + closing + " before " + Shown(group));
+      Fail(last_line_, std::string("expected 0/") + closing + ", found the end of the file");
+    if (Kind(at) == GroupKind::kSection || Kind(at) == GroupKind::kEof)
+      Fail(View(at).SourceLine(), std::string("expected 0/") + closing + " before " + Shown(at));
   }
 
   // Marker groups carry nothing but comments after their code-0 tag (and the section's name).
   void CheckOnlyComments(const GroupView& group, TagIndex from) const {
-    for (TagIndex tag = from; tag < group.Range().end(); ++tag)
-      if (tags_.Code(tag) != 999)
-        Fail(tags_.SourceLine(tag), "expected 0/SECTION or 0/EOF, found group code " +
-                                        std::to_string(tags_.Code(tag)) + " outside any section");
+    for (TagIndex tag = from; tag < group.size(); ++tag)
+      if (group.Code(tag) != 999)
+        Fail(group.SourceLine(tag), "expected 0/SECTION or 0/EOF, found group code " +
+                                        std::to_string(group.Code(tag)) + " outside any section");
   }
 
   GroupIndex ReadSection(GroupIndex at) {
-    SectionRange section{NameOf(View(at), "<section name>"), at, 0};
+    SectionRange section{NameOf(at, "<section name>"), at, 0};
     if (section.name == "TABLES" || section.name == "BLOCKS" || section.name == "ENTITIES" ||
         section.name == "OBJECTS")
-      CheckOnlyComments(View(at), View(at).Range().first + 2);
+      CheckOnlyComments(View(at), 2);
     GroupIndex next = at + 1;
     if (section.name == "TABLES") next = ReadTables(next);
     else if (section.name == "BLOCKS") next = ReadBlocks(next);
-    else if (section.name == "ENTITIES") next = ReadEntities(next, "ENDSEC", result_.entities);
+    else if (section.name == "ENTITIES") next = ReadEntities(next, GroupKind::kEndSec, result_.entities);
     else next = ReadOtherSection(next, section.name == "OBJECTS");
     section.end_marker = next;
-    CheckOnlyComments(View(next), View(next).Range().first + 1);
+    CheckOnlyComments(View(next), 1);
     result_.sections.push_back(std::move(section));
     return next + 1;
   }
@@ -86,7 +83,7 @@ class StructureReader {
   GroupIndex ReadOtherSection(GroupIndex at, bool objects) {
     for (;; ++at) {
       CheckInsideSection(at, "ENDSEC");
-      if (View(at).Is("ENDSEC")) return at;
+      if (Kind(at) == GroupKind::kEndSec) return at;
       if (objects) result_.objects.push_back(at);
     }
   }
@@ -94,17 +91,16 @@ class StructureReader {
   GroupIndex ReadTables(GroupIndex at) {
     for (;;) {
       CheckInsideSection(at, "ENDSEC");
-      GroupView group = View(at);
-      if (group.Is("ENDSEC")) return at;
-      if (!group.Is("TABLE"))
-        Fail(group.SourceLine(), "expected 0/TABLE or 0/ENDSEC, found " + Shown(group));
-      TableRange table{NameOf(group, "<table name>"), at, {}, 0};
+      if (Kind(at) == GroupKind::kEndSec) return at;
+      if (Kind(at) != GroupKind::kTable)
+        Fail(View(at).SourceLine(), "expected 0/TABLE or 0/ENDSEC, found " + Shown(at));
+      TableRange table{NameOf(at, "<table name>"), at, {}, 0};
       for (++at;; ++at) {
         CheckInsideSection(at, "ENDTAB");
-        GroupView record = View(at);
-        if (record.Is("ENDTAB")) break;
-        if (record.Is("TABLE") || record.Is("ENDSEC"))
-          Fail(record.SourceLine(), "expected 0/ENDTAB before " + Shown(record));
+        const GroupKind kind = Kind(at);
+        if (kind == GroupKind::kEndTab) break;
+        if (kind == GroupKind::kTable || kind == GroupKind::kEndSec)
+          Fail(View(at).SourceLine(), "expected 0/ENDTAB before " + Shown(at));
         table.records.push_back(at);
       }
       table.end_marker = at++;
@@ -115,34 +111,36 @@ class StructureReader {
   GroupIndex ReadBlocks(GroupIndex at) {
     for (;;) {
       CheckInsideSection(at, "ENDSEC");
-      GroupView group = View(at);
-      if (group.Is("ENDSEC")) return at;
-      if (!group.Is("BLOCK"))
-        Fail(group.SourceLine(), "expected 0/BLOCK or 0/ENDSEC, found " + Shown(group));
-      NameOf(group, "<block name>");
+      if (Kind(at) == GroupKind::kEndSec) return at;
+      if (Kind(at) != GroupKind::kBlock)
+        Fail(View(at).SourceLine(), "expected 0/BLOCK or 0/ENDSEC, found " + Shown(at));
+      NameOf(at, "<block name>");
       BlockRange block{at, {}, 0};
-      at = ReadEntities(at + 1, "ENDBLK", block.entities);
+      at = ReadEntities(at + 1, GroupKind::kEndBlk, block.entities);
       block.end_marker = at++;
       result_.blocks.push_back(std::move(block));
     }
   }
 
   // Entities up to the closing group, which is returned.
-  GroupIndex ReadEntities(GroupIndex at, const char* closing, std::vector<EntityRange>& entities) {
+  GroupIndex ReadEntities(GroupIndex at, GroupKind closing, std::vector<EntityRange>& entities) {
+    const std::string closing_type(TypeOfKind(closing));
     for (;;) {
-      CheckInsideSection(at, closing);
-      GroupView group = View(at);
-      if (group.Is(closing)) return at;
-      for (const char* misplaced : {"ENDSEC", "ENDBLK", "BLOCK", "TABLE", "ENDTAB"})
-        if (group.Is(misplaced))
-          Fail(group.SourceLine(), std::string("expected an entity or 0/") + closing +
-                                       ", found " + Shown(group));
+      CheckInsideSection(at, closing_type.c_str());
+      const GroupKind kind = Kind(at);
+      if (kind == closing) return at;
+      for (GroupKind misplaced : {GroupKind::kEndSec, GroupKind::kEndBlk, GroupKind::kBlock,
+                                  GroupKind::kTable, GroupKind::kEndTab})
+        if (kind == misplaced)
+          Fail(View(at).SourceLine(), "expected an entity or 0/" + closing_type + ", found " + Shown(at));
       EntityRange entity{at, 0};
-      const char* follower = group.Is("INSERT") ? "ATTRIB" : group.Is("POLYLINE") ? "VERTEX" : nullptr;
-      if (follower) {
+      const GroupKind follower = kind == GroupKind::kInsert     ? GroupKind::kAttrib
+                                 : kind == GroupKind::kPolyline ? GroupKind::kVertex
+                                                                : GroupKind::kNoType;
+      if (follower != GroupKind::kNoType) {
         GroupIndex next = at + 1;
-        while (next < Count() && View(next).Is(follower)) ++next;
-        if (next < Count() && View(next).Is("SEQEND")) ++next;
+        while (next < Count() && Kind(next) == follower) ++next;
+        if (next < Count() && Kind(next) == GroupKind::kSeqEnd) ++next;
         entity.followers = next - at - 1;
       }
       entities.push_back(entity);
@@ -150,9 +148,8 @@ class StructureReader {
     }
   }
 
-  const TagList& tags_;
-  const std::vector<Group>& groups_;
-  const std::string& file_name_;
+  const Document& document_;
+  const std::size_t last_line_;
   DrawingStructure result_;
 };
 
@@ -171,9 +168,8 @@ const TableRange* DrawingStructure::FindTable(std::string_view name) const {
   return nullptr;
 }
 
-DrawingStructure ReadStructure(const TagList& tags, const std::vector<Group>& groups,
-                               const std::string& file_name) {
-  return StructureReader(tags, groups, file_name).Read();
+DrawingStructure ReadStructure(const Document& document, std::size_t last_line) {
+  return StructureReader(document, last_line).Read();
 }
 
 }  // namespace zav::dxf

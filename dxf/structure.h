@@ -50,10 +50,12 @@ struct DrawingStructure {
   const TableRange* FindTable(std::string_view name) const;  // letter case aside
 };
 
-// Throws DxfError naming `file_name` and the line where the structure breaks: a tag outside
-// any section, a section, table or block that is not closed, a table or block without its
-// name, a record outside a table, a missing end-of-file tag.
-DrawingStructure ReadStructure(const TagList& tags, const std::vector<Group>& groups,
-                               const std::string& file_name);
+class Document;
+
+// Throws DxfError naming the document's file and the line where the structure breaks: a tag
+// outside any section, a section, table or block that is not closed, a table or block without
+// its name, a record outside a table, a missing end-of-file tag. `last_line` is the file's last
+// line of tags.
+DrawingStructure ReadStructure(const Document& document, std::size_t last_line);
 
 }  // namespace zav::dxf

@@ -5,23 +5,17 @@
 
 #include "dxf/dxf_error.h"
 #include "dxf/group_codes.h"
+#include "dxf/tag_lines.h"
 
 namespace zav::dxf {
 namespace {
 
+using tag_lines::IsBlank;
+
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kShownValueLength = 40;
-constexpr std::size_t kSampleSize = 1 << 16;
-
-// About as many tags as the file holds, judged by the lines of its beginning, so that the tag
-// list is allocated once instead of growing (and copying) a few dozen times on large files.
-std::size_t EstimatedTagCount(std::string_view source) {
-  std::string_view sample = source.substr(0, kSampleSize);
-  std::size_t lines = 0;
-  for (char c : sample) lines += c == '\n';
-  return (lines / 2 + 1) * (source.size() / (sample.size() + 1) + 1) * 9 / 8 + 16;
-}
+constexpr std::size_t kProgressStep = std::size_t{1} << 20;
 
 std::string Shown(std::string_view text) {
   std::string shown(text.substr(0, kShownValueLength));
@@ -41,131 +35,157 @@ const char* KindName(ValueKind kind) {
   return "a text";
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The group code of a code line (its line ending removed); none when it is not an integer.
-bool ParseCode(const char* begin, const char* end, int& code) {
-  while (begin < end && IsBlank(*begin)) ++begin;
-  while (end > begin && IsBlank(end[-1])) --end;
-  bool negative = begin < end && *begin == '-';
-  if (negative) ++begin;
-  if (begin == end || end - begin > 6) return false;
-  int number = 0;
-  for (const char* c = begin; c < end; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    number = number * 10 + (*c - '0');
-  }
-  code = negative ? -number : number;
-  return true;
-}
-
-// The common form of a code line, scanned in one go: blanks, up to four digits, blanks, then
-// the line ending. Returns the '\n' or nullptr for anything else (then the careful parse runs).
-const char* ScanPlainCodeLine(const char* p, const char* end, int& code) {
-  while (p < end && *p == ' ') ++p;
-  const char* digits = p;
-  int number = 0;
-  while (p < end && static_cast<unsigned>(*p - '0') < 10 && p - digits < 4) number = number * 10 + (*p++ - '0');
-  if (p == digits) return nullptr;
-  while (p < end && *p == ' ') ++p;
-  if (p < end && *p == '\r') ++p;
-  if (p == end || *p != '\n') return nullptr;
-  code = number;
-  return p;
-}
-
-bool IsEndOfFile(int code, std::string_view value) {
-  if (code != 0) return false;
+bool IsEndOfFile(std::string_view value) {
   while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
   return value == "EOF";
 }
 
 class Reader {
  public:
-  Reader(TagList untokenised, const std::string& file_name)
-      : tags_(std::move(untokenised)), file_name_(file_name) {}
+  Reader(const SourceBytes& source, const std::string& file_name)
+      : source_(source), file_name_(file_name) {}
 
-  TagList Read() {
-    std::string_view source = tags_.Source();
-    if (source.substr(0, kBinarySentinel.size()) == kBinarySentinel)
+  TagsRead Read() {
+    std::string_view bytes = source_.Bytes();
+    if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
       Fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
-    if (source.size() >= std::numeric_limits<uint32_t>::max())
+    if (bytes.size() >= std::numeric_limits<uint32_t>::max())
       Fail(0, "DXF files of 4 GB or more are not supported");
-    const char* begin = source.data();
-    const char* end = begin + source.size();
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
     const char* p = begin;
-    if (source.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
       p += kByteOrderMark.size();
-      tags_.SetHeadSize(static_cast<uint32_t>(kByteOrderMark.size()));
+      result_.head_size = static_cast<uint32_t>(kByteOrderMark.size());
     }
     if (p == end) Fail(1, "expected a group code, found an empty file");
-    tags_.Reserve(EstimatedTagCount(source));
-    LineStyle style;
     bool padding_known = false;
+    std::size_t next_progress = kProgressStep;
     while (p < end) {
-      const std::size_t line = 2 * tags_.size() + 1;
       int code = 0;
-      const char* code_end = ScanPlainCodeLine(p, end, code);
-      const bool plain = code_end != nullptr;
-      if (!plain) code_end = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (!code_end && std::memchr(p, '\r', end - p))
-        Fail(line, "expected lines that end in a line feed, found lines that end in a carriage "
-                   "return only");
-      if (!code_end)
-        Fail(line + 1, "expected the value line of group code " +
-                           Shown({p, std::size_t(end - p)}) + ", found the end of the file");
-      const char* code_text_end = code_end > p && code_end[-1] == '\r' ? code_end - 1 : code_end;
-      if (!plain && !ParseCode(p, code_text_end, code))
-        Fail(line, "expected a group code (an integer), found " +
-                       Shown({p, std::size_t(code_text_end - p)}));
-      if (code < kLowestGroupCode || code > kHighestGroupCode)
-        Fail(line, "expected a group code between 0 and 1071, found " +
-                       Shown({p, std::size_t(code_text_end - p)}));
-      const char* value = code_end + 1;
-      if (value == end)
-        Fail(line + 1, "expected the value of group code " + std::to_string(code) +
-                           ", found the end of the file");
-      if (value - p > std::numeric_limits<uint8_t>::max())
-        Fail(line, "expected a group code, found a line of " + std::to_string(value - p) + " bytes");
-      const char* value_line_end = static_cast<const char*>(std::memchr(value, '\n', end - value));
+      const char* value = nullptr;
+      const char* value_line_end = FastTag(p, end, code, value);
+      if (!value_line_end) value_line_end = CarefulTag(p, end, code, value);
       const char* value_end = value_line_end ? value_line_end : end;
       if (value_line_end && value_end > value && value_end[-1] == '\r') --value_end;
       const char* next = value_line_end ? value_line_end + 1 : end;
-      std::string_view value_text(value, value_end - value);
-      if (KindOfCode(code) != ValueKind::kText && !ValueFitsCode(code, value_text))
-        Fail(line + 1, std::string("expected ") + KindName(KindOfCode(code)) +
-                           " for group code " + std::to_string(code) + ", found " +
-                           Shown(value_text));
-      if (tags_.size() == 0)
-        style.line_end = code_text_end != code_end ? "\r\n" : "\n";
+      const std::string_view value_text(value, static_cast<std::size_t>(value_end - value));
+      if (result_.tag_count == 0)
+        result_.style.line_end = value - p >= 2 && value[-2] == '\r' ? "\r\n" : "\n";
       if (!padding_known && code < 10) {
-        style.padded_codes = IsBlank(*p);
+        result_.style.padded_codes = IsBlank(*p);
         padding_known = true;
       }
-      tags_.AddSourceTag(static_cast<uint32_t>(p - begin), static_cast<uint8_t>(value - p),
-                         static_cast<uint32_t>(value_text.size()),
-                         static_cast<uint8_t>(next - value_end), static_cast<int16_t>(code));
+      const auto offset = static_cast<std::size_t>(p - begin);
+      if (code == 0 || result_.tag_count == 0) StartGroup(offset, code, value_text);
+      else if (seeking_handle_) SeekHandle(code, value_text, static_cast<std::size_t>(value - begin));
+      ++result_.tag_count;
+      if (offset >= next_progress) {
+        source_.ReadingAt(offset);
+        next_progress = offset + kProgressStep;
+      }
       p = next;
-      if (IsEndOfFile(code, value_text)) break;
+      if (code == 0 && IsEndOfFile(value_text)) break;
     }
-    tags_.SetTailOffset(static_cast<uint32_t>(p - begin));
-    tags_.SetStyle(style);
-    return std::move(tags_);
+    result_.tail_offset = static_cast<uint32_t>(p - begin);
+    result_.group_offsets.push_back(result_.tail_offset);
+    return std::move(result_);
   }
 
  private:
+  // A tag in the common form: a plain code line and a value line that plainly fits the code.
+  // Returns the value's line feed and sets the code and where the value begins; nullptr for
+  // anything else.
+  static const char* FastTag(const char* p, const char* end, int& code, const char*& value) {
+    const char* code_end = tag_lines::ScanPlainCodeLine(p, end, code);
+    if (!code_end || code > kHighestGroupCode || code_end + 1 - p > std::numeric_limits<uint8_t>::max())
+      return nullptr;
+    value = code_end + 1;
+    const ValueKind kind = KindOfCode(code);
+    if (kind == ValueKind::kText) return tag_lines::FindLineFeed(value, end);
+    if (kind == ValueKind::kReal) return tag_lines::ScanPlainRealLine(value, end);
+    int64_t number = 0;
+    const char* line_end = tag_lines::ScanPlainIntegerLine(value, end, number);
+    const bool fits = kind == ValueKind::kInt32 ? number >= INT32_MIN && number <= UINT32_MAX
+                      : kind == ValueKind::kInt64 ? true
+                                                 : number >= INT16_MIN && number <= UINT16_MAX;
+    return fits ? line_end : nullptr;
+  }
+
+  // Any tag, checked in full; throws for one that is not sound. Returns the value's line feed
+  // (nullptr when the value ends the file) and sets the code and where the value begins.
+  const char* CarefulTag(const char* p, const char* end, int& code, const char*& value) {
+    const std::size_t line = 2 * result_.tag_count + 1;
+    const char* code_end = tag_lines::ScanPlainCodeLine(p, end, code);
+    const bool plain = code_end != nullptr;
+    if (!plain) code_end = tag_lines::FindLineFeed(p, end);
+    if (!code_end && std::memchr(p, '\r', end - p))
+      Fail(line, "expected lines that end in a line feed, found lines that end in a carriage "
+                 "return only");
+    if (!code_end)
+      Fail(line + 1, "expected the value line of group code " +
+                         Shown({p, std::size_t(end - p)}) + ", found the end of the file");
+    const char* code_text_end = code_end > p && code_end[-1] == '\r' ? code_end - 1 : code_end;
+    if (!plain && !tag_lines::ParseCode(p, code_text_end, code))
+      Fail(line, "expected a group code (an integer), found " +
+                     Shown({p, std::size_t(code_text_end - p)}));
+    if (code < kLowestGroupCode || code > kHighestGroupCode)
+      Fail(line, "expected a group code between 0 and 1071, found " +
+                     Shown({p, std::size_t(code_text_end - p)}));
+    value = code_end + 1;
+    if (value == end)
+      Fail(line + 1, "expected the value of group code " + std::to_string(code) +
+                         ", found the end of the file");
+    if (value - p > std::numeric_limits<uint8_t>::max())
+      Fail(line, "expected a group code, found a line of " + std::to_string(value - p) + " bytes");
+    const char* value_line_end = tag_lines::FindLineFeed(value, end);
+    const char* value_end = value_line_end ? value_line_end : end;
+    if (value_line_end && value_end > value && value_end[-1] == '\r') --value_end;
+    std::string_view value_text(value, value_end - value);
+    if (KindOfCode(code) != ValueKind::kText && !ValueFitsCode(code, value_text))
+      Fail(line + 1, std::string("expected ") + KindName(KindOfCode(code)) +
+                         " for group code " + std::to_string(code) + ", found " +
+                         Shown(value_text));
+    return value_line_end;
+  }
+
   [[noreturn]] void Fail(std::size_t line, std::string what) {
     throw DxfError(file_name_, line, std::move(what));
   }
 
-  TagList tags_;
+  void StartGroup(std::size_t offset, int code, std::string_view type) {
+    const GroupKind kind = code == 0 ? KindOfType(type) : GroupKind::kNoType;
+    result_.group_offsets.push_back(static_cast<uint32_t>(offset));
+    result_.group_kinds.push_back(kind);
+    handle_code_ = kind == GroupKind::kDimStyle ? 105 : 5;
+    seeking_handle_ = true;
+  }
+
+  // The handle tag comes before the first subclass marker, application data or extension data.
+  void SeekHandle(int code, std::string_view value, std::size_t value_offset) {
+    if (code == 100 || code == 102 || code == 1001) {
+      seeking_handle_ = false;
+      return;
+    }
+    if (code != handle_code_) return;
+    seeking_handle_ = false;
+    if (value.empty()) return;  // an empty handle counts as none
+    const auto group = static_cast<GroupIndex>(result_.group_kinds.size() - 1);
+    if (auto handle = ParseHandle(value)) result_.handles.push_back({*handle, group});
+    else result_.malformed_handles.push_back({group, value_offset, value.size()});
+  }
+
+  const SourceBytes& source_;
   const std::string& file_name_;
+  TagsRead result_;
+  int handle_code_ = 5;
+  bool seeking_handle_ = false;
 };
 
 }  // namespace
 
-TagList ReadTags(TagList untokenised, const std::string& file_name) {
-  return Reader(std::move(untokenised), file_name).Read();
+TagsRead ReadTags(const SourceBytes& source, const std::string& file_name) {
+  return Reader(source, file_name).Read();
 }
 
 }  // namespace zav::dxf

@@ -1,17 +1,54 @@
 // Reading the tags of an ASCII DXF file: every pair of lines is a group code and its value.
-// The tags are recorded as spans of the file's bytes (nothing is copied); reading stops at the
-// end-of-file tag and keeps whatever follows it. Binary DXF is refused.
+// Every tag is checked, but none is kept: what stays is where each group begins, its kind, and
+// the handle tags. Reading stops at the end-of-file tag and keeps whatever follows it. Binary
+// DXF is refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "dxf/tag_list.h"
+#include "dxf/groups.h"
+#include "dxf/large_array.h"
+#include "dxf/source_bytes.h"
 
 namespace zav::dxf {
 
-// `untokenised` holds the file's bytes and no tags yet. Throws DxfError naming `file_name` and the line: a group code that is not a number in 0..1071,
+// How added tags are laid out: the file's line ending and whether its group codes are
+// right-aligned in three columns ("  0", " 10", "100").
+struct LineStyle {
+  std::string_view line_end = "\n";
+  bool padded_codes = true;
+};
+
+// The handle tag of a group (see GroupView::HandleTag), when it holds a handle.
+struct HandleOfGroup {
+  uint64_t handle;
+  GroupIndex group;
+};
+
+// A handle tag whose value is not a hexadecimal number: its group and the value's place.
+struct MalformedHandle {
+  GroupIndex group;
+  std::size_t value_offset;
+  std::size_t value_size;
+};
+
+struct TagsRead {
+  LargeArray<uint32_t> group_offsets;  // where each group begins, then where the tail begins
+  LargeArray<GroupKind> group_kinds;
+  LargeArray<HandleOfGroup> handles;   // in file order; empty handle tags count as none
+  std::vector<MalformedHandle> malformed_handles;
+  std::size_t tag_count = 0;
+  uint32_t head_size = 0;    // a byte-order mark before the first tag
+  uint32_t tail_offset = 0;  // what follows the end-of-file tag
+  LineStyle style;
+};
+
+// Throws DxfError naming `file_name` and the line: a group code that is not a number in 0..1071,
 // a value that does not fit its group code, a group code without its value line, binary DXF.
 // A file without an end-of-file tag is read up to its end (the structure decides about it).
-TagList ReadTags(TagList untokenised, const std::string& file_name);
+TagsRead ReadTags(const SourceBytes& source, const std::string& file_name);
 
 }  // namespace zav::dxf

@@ -18,6 +18,7 @@ namespace {
 
 using dxf::GroupDraft;
 using dxf::GroupIndex;
+using dxf::GroupKind;
 using dxf::GroupView;
 using dxf::Point3d;
 
@@ -33,21 +34,23 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // The group after an entity and its followers (attributes, vertices, SEQEND).
 GroupIndex EntityEnd(const dxf::Document& document, GroupIndex group) {
-  GroupView main = document.View(group);
-  const char* follower = main.Is("INSERT") ? "ATTRIB" : main.Is("POLYLINE") ? "VERTEX" : nullptr;
+  const GroupKind kind = document.KindOf(group);
+  const GroupKind follower = kind == GroupKind::kInsert     ? GroupKind::kAttrib
+                             : kind == GroupKind::kPolyline ? GroupKind::kVertex
+                                                            : GroupKind::kNoType;
   GroupIndex next = group + 1;
-  if (!follower) return next;
-  const auto count = static_cast<GroupIndex>(document.Groups().size());
-  while (next < count && document.View(next).Is(follower)) ++next;
-  if (next < count && document.View(next).Is("SEQEND")) ++next;
+  if (follower == GroupKind::kNoType) return next;
+  const GroupIndex count = document.GroupCount();
+  while (next < count && document.KindOf(next) == follower) ++next;
+  if (next < count && document.KindOf(next) == GroupKind::kSeqEnd) ++next;
   return next;
 }
 
-std::vector<GroupIndex> Followers(const dxf::Document& document, GroupIndex group, const char* type) {
+std::vector<GroupIndex> Followers(const dxf::Document& document, GroupIndex group, GroupKind kind) {
   std::vector<GroupIndex> followers;
   const GroupIndex end = EntityEnd(document, group);
   for (GroupIndex next = group + 1; next < end; ++next)
-    if (document.View(next).Is(type)) followers.push_back(next);
+    if (document.KindOf(next) == kind) followers.push_back(next);
   return followers;
 }
 
@@ -81,12 +84,11 @@ std::optional<Box3> GenericExtents(const GroupView& entity) {
     Point3d normal = dxf::ReadCircle(entity).normal;  // the 210 normal
     if (!(normal == dxf::kDefaultNormal)) return std::nullopt;
   }
-  const dxf::TagList& tags = entity.Tags();
   std::vector<double> axis[3];
   entity.ForEachDataTag([&](dxf::TagIndex tag) {
-    const int code = tags.Code(tag);
+    const int code = entity.Code(tag);
     if (code >= 10 && code <= 33 && code % 10 <= 3 && (type != "ELLIPSE" || code % 10 <= 1))
-      axis[code / 10 - 1].push_back(dxf::ParseReal(tags.Value(tag)).value_or(0));
+      axis[code / 10 - 1].push_back(dxf::ParseReal(entity.Value(tag)).value_or(0));
     return true;
   });
   if (axis[0].empty() || axis[1].empty()) return std::nullopt;
@@ -152,12 +154,16 @@ class DrawingBuilder {
           Container::InBlock(drawing_.AddBlock(Decode(fields.name), ToPoint(fields.base))));
     }
     for (std::size_t i = 0; i < structure.blocks.size(); ++i)
-      for (const dxf::EntityRange& entity : structure.blocks[i].entities)
-        AddEntity(block_containers[i], entity, dxf::ReadCommon(document_.View(entity.group)));
+      for (const dxf::EntityRange& entity : structure.blocks[i].entities) {
+        document_.View(entity.group, entity_);
+        AddEntity(block_containers[i], entity, dxf::ReadCommon(entity_));
+      }
     for (const dxf::EntityRange& entity : structure.entities) {
-      const dxf::CommonFields common = dxf::ReadCommon(document_.View(entity.group));
+      document_.View(entity.group, entity_);
+      const dxf::CommonFields common = dxf::ReadCommon(entity_);
       AddEntity(InPaperSpace(common) ? Container::Paper() : Container::Model(), entity, common);
     }
+    document_.LetGoOfSource();
   }
 
  private:
@@ -170,14 +176,18 @@ class DrawingBuilder {
     return owner && paper_space_records_.count(*owner);
   }
 
-  EntityProps PropsOf(GroupIndex group) const { return PropsOf(group, dxf::ReadCommon(document_.View(group))); }
-
-  EntityProps PropsOf(GroupIndex group, const dxf::CommonFields& common) const {
+  // The properties of group `group`, seen in `view`.
+  EntityProps PropsOf(GroupIndex group, const GroupView& view, const dxf::CommonFields& common) {
     EntityProps props;
-    props.layer = Decode(common.layer);
+    // Most entities share their layer with the one before: its name is decoded once.
+    if (common.layer != last_layer_bytes_) {
+      last_layer_bytes_.assign(common.layer);
+      last_layer_ = Decode(common.layer);
+    }
+    props.layer = last_layer_;
     props.color = common.color.value_or(kColorByLayer);
     props.lineweight = common.lineweight.value_or(kLineweightByLayer);
-    props.handle = document_.HandleOf(group).value_or(0);
+    if (auto tag = view.HandleTag()) props.handle = dxf::ParseHandle(view.Value(*tag)).value_or(0);
     props.source_id = SourceIdOf(group);
     return props;
   }
@@ -194,11 +204,12 @@ class DrawingBuilder {
     drawing_.AddUcs(std::move(ucs));
   }
 
+  // The entity of `range`, whose main group is viewed in entity_.
   void AddEntity(Container where, const dxf::EntityRange& range, const dxf::CommonFields& common) {
     const GroupIndex group = range.group;
-    const GroupView entity = document_.View(group);
+    const GroupView& entity = entity_;
     const std::string_view type = entity.Type();
-    const EntityProps props = PropsOf(group, common);
+    const EntityProps props = PropsOf(group, entity, common);
     if (type == "LWPOLYLINE") {
       const dxf::LwPolylineFields fields = dxf::ReadLwPolyline(entity);
       PolylineData data;
@@ -219,9 +230,10 @@ class DrawingBuilder {
       data.normal = ToPoint(fields.normal);
       const EntityId reference = drawing_.AddBlockReference(where, props, std::move(data));
       for (GroupIndex attribute = group + 1; attribute < range.end(); ++attribute) {
-        if (!document_.View(attribute).Is("ATTRIB")) continue;
-        const dxf::TextFields text = dxf::ReadText(document_.View(attribute));
-        drawing_.AddAttribute(reference, PropsOf(attribute),
+        if (document_.KindOf(attribute) != GroupKind::kAttrib) continue;
+        document_.View(attribute, follower_);
+        const dxf::TextFields text = dxf::ReadText(follower_);
+        drawing_.AddAttribute(reference, PropsOf(attribute, follower_, dxf::ReadCommon(follower_)),
                               {Decode(text.tag), Decode(text.text), PlacementOf(text)});
       }
     } else if (type == "ATTDEF" && where.space == Space::kBlock) {
@@ -249,10 +261,12 @@ class DrawingBuilder {
   }
 
   void AddPolyline(Container where, const EntityProps& props, const dxf::EntityRange& range) {
-    const dxf::PolylineFields fields = dxf::ReadPolyline(document_.View(range.group));
+    const dxf::PolylineFields fields = dxf::ReadPolyline(entity_);
     std::vector<dxf::VertexFields> vertices;
-    for (GroupIndex vertex : Followers(document_, range.group, "VERTEX"))
-      vertices.push_back(dxf::ReadVertex(document_.View(vertex)));
+    for (GroupIndex vertex : Followers(document_, range.group, GroupKind::kVertex)) {
+      document_.View(vertex, follower_);
+      vertices.push_back(dxf::ReadVertex(follower_));
+    }
     if (fields.Is2d()) {
       PolylineData data;
       for (const dxf::VertexFields& v : vertices) data.vertices.push_back({v.point.x, v.point.y, v.bulge});
@@ -292,6 +306,10 @@ class DrawingBuilder {
   Drawing& drawing_;
   std::unordered_map<std::string, GroupIndex>& ucs_records_;
   std::unordered_set<uint64_t> paper_space_records_;
+  GroupView entity_;    // the entity being added
+  GroupView follower_;  // one of its attributes or vertices
+  std::string last_layer_bytes_;
+  std::string last_layer_;
   // The drawing editor opens the plain 2D polylines of drawings before R13 as lightweight ones.
   const bool opens_as_lightweight_ = document_.Release() <= 1009;
 };
@@ -360,11 +378,13 @@ class ChangeWriter {
     const EditorFor in_place = [this](GroupIndex group) { return InPlace(group); };
     for (EntityId entity : changes.geometry_changed) WriteNumbers(entity, FileGroup(entity), in_place, true);
     for (EntityId entity : changes.properties_changed) WriteEntityProperties(entity, FileGroup(entity), in_place);
+    GroupView attribute;
     for (const auto& change : changes.attribute_texts) {
       const GroupIndex group = FileGroup(change.attribute);
-      auto text = document_.View(group).Find(1);
-      if (text && !drafts_.count(group)) document_.SetText(*text, change.new_text);
-      else InPlace(group).Text(1, text ? document_.Tags().Value(*text) : "", change.new_text, 40);
+      document_.View(group, attribute);
+      auto text = attribute.Find(1);
+      if (text && !drafts_.count(group)) document_.SetText(attribute, *text, change.new_text);
+      else InPlace(group).Text(1, text ? attribute.Value(*text) : "", change.new_text, 40);
     }
     WriteCopies(changes.added_entities);
     for (UcsId ucs : changes.ucs_changed) WriteChangedUcs(drawing_.Ucs(ucs));
@@ -397,7 +417,7 @@ class ChangeWriter {
   // them too, as the drawing editor keeps them.
   void WriteEntityProperties(EntityId entity, GroupIndex group, const EditorFor& editor_for) {
     WriteProperties(entity, group, editor_for(group));
-    if (!document_.View(group).Is("POLYLINE")) return;
+    if (document_.KindOf(group) != GroupKind::kPolyline) return;
     const GroupIndex end = EntityEnd(document_, group);
     for (GroupIndex follower = group + 1; follower < end; ++follower)
       WriteProperties(entity, follower, editor_for(follower));
@@ -501,7 +521,7 @@ class ChangeWriter {
   void WriteVertexRecords(EntityId entity, GroupIndex group, const EditorFor& editor_for) {
     const GroupView file = document_.View(group);
     const PolylineData& model = drawing_.Polyline(entity);
-    const std::vector<GroupIndex> vertices = Followers(document_, group, "VERTEX");
+    const std::vector<GroupIndex> vertices = Followers(document_, group, GroupKind::kVertex);
     if (model.vertices.size() != vertices.size()) Unwritable(entity, file);
     editor_for(group).Real(30, dxf::ReadPolyline(file).elevation, model.elevation, 20);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
