@@ -513,13 +513,13 @@ struct Drawing::Impl {
   void EnsureIndex() const {
     if (index) return;
     index = std::make_unique<SpatialIndex>();
-    std::vector<std::pair<IndexBox, IndexEntry>> items;
+    std::vector<IndexItem> items;
     items.reserve(records.size());
     std::optional<Box3> all;
     for (EntityId e = order[0].head; e != kNone; e = next[e]) {
       if (auto box = Extents(e)) {
         Unite(all, box);
-        items.emplace_back(ToIndexBox(*box), EntryOf(e));
+        items.push_back({ToIndexBox(*box), EntryOf(e)});
       }
     }
     index->Build(std::move(items));

@@ -20,10 +20,7 @@ constexpr uint32_t kTierShift = 30;
 constexpr uint32_t kPositionMask = (uint32_t{1} << kTierShift) - 1;
 enum Tier : uint32_t { kMain = 0, kAdditions = 1, kPending = 2 };
 
-struct Leaf {
-  IndexBox box;
-  IndexEntry entry;
-};
+using Leaf = IndexItem;
 
 constexpr IndexBox kEmptyBox{INFINITY, INFINITY, -INFINITY, -INFINITY};
 static_assert(kFanout <= 32, "a node's children are tested into a 32-bit mask");
@@ -42,30 +39,63 @@ void Unite(IndexBox& into, const IndexBox& box) {
 }
 
 // Position along the Hilbert curve through a 65536 x 65536 grid: boxes close on the curve are
-// close in the plane, so runs of them make compact nodes.
+// close in the plane, so runs of them make compact nodes. Without branches: they would be
+// mispredicted half of the time.
 uint32_t HilbertKey(uint32_t x, uint32_t y) {
-  uint64_t key = 0;
-  for (uint32_t s = uint32_t{1} << 15; s > 0; s >>= 1) {
-    const uint32_t rx = (x & s) ? 1 : 0;
-    const uint32_t ry = (y & s) ? 1 : 0;
-    key += uint64_t{s} * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = 0xFFFF - x;
-        y = 0xFFFF - y;
-      }
-      std::swap(x, y);
-    }
+  uint32_t key = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    const uint32_t rx = (x >> bit) & 1;
+    const uint32_t ry = (y >> bit) & 1;
+    key = (key << 2) | ((3 * rx) ^ ry);
+    const uint32_t flip = 0xFFFF & (0u - (rx & (ry ^ 1)));  // rx == 1, ry == 0: mirror
+    x ^= flip;
+    y ^= flip;
+    const uint32_t swap = (x ^ y) & (0u - (ry ^ 1));  // ry == 0: exchange x and y
+    x ^= swap;
+    y ^= swap;
   }
-  return static_cast<uint32_t>(key);
+  return key;
 }
 
-uint32_t GridCell(double value, double low, double cells_per_unit) {
-  const double cell = (value - low) * cells_per_unit;
-  if (!(cell > 0)) return 0;  // NaN too
-  if (cell >= 65535) return 65535;
-  return static_cast<uint32_t>(cell);
+// Sorts by the upper 32 bits, stable: four passes of eight bits.
+void RadixSort(std::vector<uint64_t>& keys) {
+  std::vector<uint64_t> other(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::size_t start[257] = {};
+    for (uint64_t key : keys) ++start[((key >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (uint64_t key : keys) other[start[(key >> shift) & 0xFF]++] = key;
+    keys.swap(other);
+  }
 }
+
+// Maps a coordinate to one of 65536 cells along an axis. The cells span the range of all but
+// the outermost hundredth of a sample of the boxes' centres, so that a few boxes far off do not
+// crowd all others into a few cells; those outside share the end cells.
+class Cells {
+ public:
+  explicit Cells(std::vector<double> sample) {
+    if (sample.empty()) return;
+    std::sort(sample.begin(), sample.end());
+    const std::size_t margin = sample.size() / 100;
+    low_ = sample[margin];
+    const double high = sample[sample.size() - 1 - margin];
+    const double per_unit = high > low_ ? kLast / (high - low_) : 0;
+    per_unit_ = std::isfinite(per_unit) ? per_unit : 0;
+  }
+
+  uint32_t Of(double value) const {
+    const double cell = (value - low_) * per_unit_;
+    if (!(cell > 0)) return 0;  // NaN too
+    if (cell >= kLast) return kLast;
+    return static_cast<uint32_t>(cell);
+  }
+
+ private:
+  static constexpr uint32_t kLast = 65535;
+  double low_ = 0;
+  double per_unit_ = 0;
+};
 
 // One packed R-tree: the leaves in Hilbert order of their centres, then the boxes of the nodes
 // level by level up to the root; node i of a level covers children i * kFanout onwards.
@@ -127,29 +157,27 @@ class PackedTree {
 
  private:
   void Order(const std::vector<Leaf>& leaves) {
-    double low_x = INFINITY, low_y = INFINITY, high_x = -INFINITY, high_y = -INFINITY;
+    constexpr std::size_t kSample = 4096;
     auto centre = [](double a, double b) { return a / 2 + b / 2; };
-    for (const Leaf& leaf : leaves) {
-      const double x = centre(leaf.box.x0, leaf.box.x1), y = centre(leaf.box.y0, leaf.box.y1);
-      if (std::isfinite(x)) low_x = std::min(low_x, x), high_x = std::max(high_x, x);
-      if (std::isfinite(y)) low_y = std::min(low_y, y), high_y = std::max(high_y, y);
+    std::vector<double> xs, ys;
+    const std::size_t step = std::max<std::size_t>(1, leaves.size() / kSample);
+    for (std::size_t i = 0; i < leaves.size(); i += step) {
+      const IndexBox& box = leaves[i].box;
+      const double x = centre(box.x0, box.x1), y = centre(box.y0, box.y1);
+      if (std::isfinite(x)) xs.push_back(x);
+      if (std::isfinite(y)) ys.push_back(y);
     }
-    auto cells_per_unit = [](double low, double high) {
-      const double per_unit = high > low ? 65535 / (high - low) : 0;
-      return std::isfinite(per_unit) ? per_unit : 0;
-    };
-    const double per_x = cells_per_unit(low_x, high_x), per_y = cells_per_unit(low_y, high_y);
-    std::vector<std::pair<uint32_t, uint32_t>> keys;  // key, position in `leaves`
+    const Cells cells_x(std::move(xs)), cells_y(std::move(ys));
+    std::vector<uint64_t> keys;  // key << 32 | position in `leaves`
     keys.reserve(leaves.size());
     for (std::size_t i = 0; i < leaves.size(); ++i) {
       const IndexBox& box = leaves[i].box;
-      keys.emplace_back(HilbertKey(GridCell(centre(box.x0, box.x1), low_x, per_x),
-                                   GridCell(centre(box.y0, box.y1), low_y, per_y)),
-                        static_cast<uint32_t>(i));
+      const uint32_t key = HilbertKey(cells_x.Of(centre(box.x0, box.x1)), cells_y.Of(centre(box.y0, box.y1)));
+      keys.push_back(uint64_t{key} << 32 | i);
     }
-    std::sort(keys.begin(), keys.end());
+    RadixSort(keys);
     leaves_.reserve(leaves.size());
-    for (const auto& key : keys) leaves_.push_back(leaves[key.second]);
+    for (uint64_t key : keys) leaves_.push_back(leaves[key & 0xFFFFFFFF]);
   }
 
   // The children are tested all at once into a bit mask, then those that meet are visited:
@@ -232,18 +260,13 @@ struct SpatialIndex::State {
 SpatialIndex::SpatialIndex() : state_(std::make_unique<State>()) {}
 SpatialIndex::~SpatialIndex() = default;
 
-void SpatialIndex::Build(std::vector<std::pair<IndexBox, IndexEntry>> items) {
+void SpatialIndex::Build(std::vector<IndexItem> items) {
   State& s = *state_;
   s.answer_known = false;
-  std::vector<Leaf> leaves;
-  leaves.reserve(items.size());
-  for (const auto& [box, entry] : items) leaves.push_back({box, entry});
-  items.clear();
-  items.shrink_to_fit();
   s.slot.clear();
   s.pending.clear();
   s.additions.Build({});
-  s.main.Build(std::move(leaves));
+  s.main.Build(std::move(items));
   s.Place(s.main, kMain);
 }
 

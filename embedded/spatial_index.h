@@ -37,6 +37,11 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 
+struct IndexItem {
+  IndexBox box;
+  IndexEntry entry;
+};
+
 class SpatialIndex {
  public:
   SpatialIndex();
@@ -45,7 +50,7 @@ class SpatialIndex {
   SpatialIndex& operator=(const SpatialIndex&) = delete;
 
   // Replaces the content: one item per entity.
-  void Build(std::vector<std::pair<IndexBox, IndexEntry>> items);
+  void Build(std::vector<IndexItem> items);
   void Insert(const IndexBox& box, const IndexEntry& entry);  // an entity not in the index yet
   const IndexBox* BoxOf(EntityId entity) const;  // null when the entity is not in the index
   void SetBox(EntityId entity, const IndexBox& box);  // an entity in the index

@@ -52,13 +52,13 @@ class IndexAgainstList : public ::testing::Test {
 };
 
 TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
-  std::vector<std::pair<IndexBox, IndexEntry>> items;
+  std::vector<IndexItem> items;
   for (EntityId id = 0; id < 20'000; id += 2) {  // odd ids come later
     IndexBox box = RandomBox(30);
     if (id % 500 == 0) box = {1, 1, 1, 1};  // a few points far away
     if (id % 998 == 0) box = {NAN, NAN, 0, 0};
     list_[id] = {box, {id, 0, 0, EntityKind::kLine}};
-    items.push_back(list_[id]);
+    items.push_back({box, list_[id].second});
   }
   index_.Build(items);
   ExpectSameAnswers(200);
