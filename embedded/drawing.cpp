@@ -201,7 +201,15 @@ struct Drawing::Impl {
   std::vector<uint64_t> order_key;
 
   // Changes since building.
-  std::vector<std::pair<EntityId, std::string>> original_texts;  // of built attributes, in writing order
+  // The built texts of attributes written since, in writing order: where each lies in
+  // original_text_bytes (mostly empty texts: no string per attribute).
+  struct KeptText {
+    EntityId attribute;
+    uint32_t size;
+    std::size_t offset;
+  };
+  std::vector<KeptText> original_texts;
+  std::string original_text_bytes;
   EntityScalings scalings;
   std::unordered_map<EntityId, Properties> original_properties;
   std::vector<DrawingChanges::AddedEntity> added;
@@ -631,10 +639,13 @@ const std::vector<EntityId>& Drawing::BlockEntities(BlockId block) const {
 }
 std::size_t Drawing::BlockCount() const { return impl_->blocks.size(); }
 
+// Vertices read one by one leave room for more; a map holds many polylines.
 EntityId Drawing::AddLwPolyline(Container where, const EntityProps& props, PolylineData data) {
+  data.vertices.shrink_to_fit();
   return impl_->Place(where, EntityKind::kLwPolyline, props, std::move(data));
 }
 EntityId Drawing::AddPolyline2d(Container where, const EntityProps& props, PolylineData data) {
+  data.vertices.shrink_to_fit();
   return impl_->Place(where, EntityKind::kPolyline2d, props, std::move(data));
 }
 EntityId Drawing::AddBlockReference(Container where, const EntityProps& props, BlockReferenceData data) {
@@ -851,7 +862,8 @@ void Drawing::SetAttributeText(EntityId attribute, std::string text) {
   Record& r = m.records[attribute];
   auto& current = m.attributes[r.data].text;
   if (!r.copied && !r.text_kept) {
-    m.original_texts.emplace_back(attribute, current);
+    m.original_texts.push_back({attribute, static_cast<uint32_t>(current.size()), m.original_text_bytes.size()});
+    m.original_text_bytes += current;
     r.text_kept = true;
   }
   current = std::move(text);
@@ -953,9 +965,10 @@ DrawingChanges Drawing::Changes() const {
   const Impl& m = *impl_;
   DrawingChanges changes;
   changes.attribute_texts.reserve(m.original_texts.size());
-  for (const auto& [id, old_text] : m.original_texts) {
+  for (const auto& [id, size, offset] : m.original_texts) {
+    const std::string_view old_text(m.original_text_bytes.data() + offset, size);
     const std::string& now = m.attributes[m.records[id].data].text;
-    if (now != old_text) changes.attribute_texts.push_back({id, old_text, now});
+    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), now});
   }
   std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
             [](const auto& a, const auto& b) { return a.attribute < b.attribute; });

@@ -162,18 +162,11 @@ template <class T>
 void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
   if (entity >= slot_.size()) slot_.resize(std::size_t{entity} + 1, kNoSlot);
   if (slot_[entity] == kNoSlot) {
-    if (free_.empty()) {
-      free_.push_back(static_cast<uint32_t>(records_.size()));
-      records_.emplace_back();
-    }
-    slot_[entity] = free_.back();
-    free_.pop_back();
-    Record& fresh = records_[slot_[entity]];
-    fresh = Record{};
-    Keep(data, fresh.original);
+    slot_[entity] = NewRecord();
+    Keep(data, At(slot_[entity]).original);
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
   }
-  Record& s = records_[slot_[entity]];
+  Record& s = At(slot_[entity]);
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
   for (int i = 0; i < 3; ++i) {
@@ -201,13 +194,30 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     }
     Restore(s.original, data);
   }
-  free_.push_back(slot_[entity]);
+  Release(slot_[entity]);
   slot_[entity] = kNoSlot;
-  if (free_.size() == records_.size()) {
-    slot_ = {};
-    records_ = {};
-    free_ = {};
+}
+
+uint32_t EntityScalings::NewRecord() {
+  uint32_t record;
+  if (!free_.empty()) {
+    record = free_.back();
+    free_.pop_back();
+  } else {
+    if (used_ % kChunk == 0) chunks_.push_back(std::make_unique<Record[]>(kChunk));
+    record = used_++;
   }
+  At(record) = Record{};
+  return record;
+}
+
+void EntityScalings::Release(uint32_t record) {
+  free_.push_back(record);
+  if (free_.size() < used_) return;
+  slot_ = {};
+  chunks_ = decltype(chunks_)();
+  free_ = {};
+  used_ = 0;
 }
 
 void EntityScalings::Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor) {
