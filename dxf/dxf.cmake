@@ -1,4 +1,5 @@
 # The lossless DXF document: tags, grouped tags, structure, text encodings, atomic output.
+find_package(Threads REQUIRED)
 add_library(zav_dxf
   atomic_file.cpp
   large_array.cpp
@@ -13,7 +14,7 @@ add_library(zav_dxf
   tag_reader.cpp
   text_encoding.cpp)
 target_include_directories(zav_dxf PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zav_dxf PUBLIC zav_common)
+target_link_libraries(zav_dxf PUBLIC zav_common PRIVATE Threads::Threads)
 
 zav_add_tests(dxf_tests
   SOURCES atomic_file_test.cpp corpus_test.cpp document_test.cpp entity_views_test.cpp

@@ -14,10 +14,10 @@
 namespace zav::dxf {
 namespace {
 
-// How far the place being read moves before the pages away from it are let go, and how much
-// stays mapped on either side of it then.
+// How far the place being read moves on before the pages behind it are let go, and how much
+// stays mapped behind it then (readers on other threads may be a little behind).
 constexpr std::size_t kStep = std::size_t{4} << 20;
-constexpr std::size_t kMargin = std::size_t{256} << 10;
+constexpr std::size_t kBehind = std::size_t{1} << 20;
 
 std::size_t PageSize() {
   static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -111,16 +111,26 @@ SourceBytes SourceBytes::Copy(std::string_view bytes) {
 void SourceBytes::ReadingAt(std::size_t offset) const {
   if (!mapping_ || !mapping_->base) return;
   const std::size_t mark = mapping_->mark.load(std::memory_order_relaxed);
-  if ((offset > mark ? offset - mark : mark - offset) < kStep) return;
+  if (offset < mark) {
+    // A new pass from further back: the pages behind it were let go at the end of the last one.
+    if (mark - offset >= kStep) mapping_->mark.store(offset, std::memory_order_relaxed);
+    return;
+  }
+  if (offset - mark < kStep) return;
   mapping_->mark.store(offset, std::memory_order_relaxed);
-  mapping_->LetGo(0, offset > kMargin ? offset - kMargin : 0);
-  mapping_->LetGo(offset + kMargin, mapping_->size);
+  mapping_->LetGo(0, offset > kBehind ? offset - kBehind : 0);
 }
 
 void SourceBytes::LetGo() const {
   if (!mapping_ || !mapping_->base) return;
   mapping_->LetGo(0, mapping_->size);
   mapping_->mark.store(0, std::memory_order_relaxed);
+}
+
+void SourceBytes::LetGo(std::size_t begin, std::size_t end) const {
+  if (!mapping_ || !mapping_->base) return;
+  const std::size_t page = PageSize();
+  mapping_->LetGo((begin + page - 1) / page * page, end / page * page);
 }
 
 void SourceBytes::CheckUnchanged(const std::string& file_name) const {

@@ -29,12 +29,14 @@ class SourceBytes {
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
-  // Says that the bytes at `offset` are being read now. Once the place has moved a few
-  // megabytes, the pages of the mapping away from it are let go. Pointers into the bytes stay
-  // valid all the same.
+  // Says that the bytes at `offset` are being read now (by any thread). Once the place has moved
+  // on a few megabytes, the pages of the mapping behind it are let go; a pass over the bytes
+  // ends with LetGo. Pointers into the bytes stay valid all the same.
   void ReadingAt(std::size_t offset) const;
-  // Lets go of every page of the mapping (a pass over the bytes is done).
+  // Lets go of every page of the mapping (a pass over the bytes is done), or of those of the
+  // bytes in [begin, end) (whole pages only).
   void LetGo() const;
+  void LetGo(std::size_t begin, std::size_t end) const;
 
   // Throws DxfError naming `file_name` when the file was changed (written, cut short) since it
   // was opened: its bytes would no longer be the drawing read.

@@ -1,7 +1,10 @@
 #include "dxf/tag_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <thread>
 
 #include "dxf/dxf_error.h"
 #include "dxf/group_codes.h"
@@ -15,7 +18,10 @@ using tag_lines::IsBlank;
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kShownValueLength = 40;
-constexpr std::size_t kProgressStep = std::size_t{1} << 20;
+constexpr std::size_t kLetGoStep = std::size_t{4} << 20;
+// Large files are read in parts on as many threads (each part some megabytes at least).
+constexpr std::size_t kMostParts = 8;
+constexpr std::size_t kLeastPartSize = std::size_t{4} << 20;
 
 std::string Shown(std::string_view text) {
   std::string shown(text.substr(0, kShownValueLength));
@@ -40,28 +46,28 @@ bool IsEndOfFile(std::string_view value) {
   return value == "EOF";
 }
 
+// Reads the tags that begin in [begin, stop) of the file's bytes, or up to the end-of-file tag.
+// Group indices in what it gives count from the first group it reads.
 class Reader {
  public:
-  Reader(const SourceBytes& source, const std::string& file_name)
-      : source_(source), file_name_(file_name) {}
+  struct Part {
+    TagsRead read;
+    std::size_t end = 0;  // where the next tag begins (or the tail, or the end of the file)
+    bool end_of_file = false;  // it read the end-of-file tag
+    bool padding_known = false;
+  };
 
-  TagsRead Read() {
+  Reader(const SourceBytes& source, const std::string& file_name) : source_(source), file_name_(file_name) {}
+
+  Part Read(std::size_t begin_offset, std::size_t stop_offset) {
     std::string_view bytes = source_.Bytes();
-    if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
-      Fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
-    if (bytes.size() >= std::numeric_limits<uint32_t>::max())
-      Fail(0, "DXF files of 4 GB or more are not supported");
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
-    const char* p = begin;
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      p += kByteOrderMark.size();
-      result_.head_size = static_cast<uint32_t>(kByteOrderMark.size());
-    }
-    if (p == end) Fail(1, "expected a group code, found an empty file");
-    bool padding_known = false;
-    std::size_t next_progress = kProgressStep;
-    while (p < end) {
+    const char* stop = begin + stop_offset;
+    const char* p = begin + begin_offset;
+    const char* let_go_until = p;
+    bool first = true;
+    while (p < stop) {
       int code = 0;
       const char* value = nullptr;
       const char* value_line_end = FastTag(p, end, code, value);
@@ -70,26 +76,29 @@ class Reader {
       if (value_line_end && value_end > value && value_end[-1] == '\r') --value_end;
       const char* next = value_line_end ? value_line_end + 1 : end;
       const std::string_view value_text(value, static_cast<std::size_t>(value_end - value));
-      if (result_.tag_count == 0)
-        result_.style.line_end = value - p >= 2 && value[-2] == '\r' ? "\r\n" : "\n";
-      if (!padding_known && code < 10) {
-        result_.style.padded_codes = IsBlank(*p);
-        padding_known = true;
+      if (first) part_.read.style.line_end = value - p >= 2 && value[-2] == '\r' ? "\r\n" : "\n";
+      if (!part_.padding_known && code < 10) {
+        part_.read.style.padded_codes = IsBlank(*p);
+        part_.padding_known = true;
       }
       const auto offset = static_cast<std::size_t>(p - begin);
-      if (code == 0 || result_.tag_count == 0) StartGroup(offset, code, value_text);
+      if (code == 0 || first) StartGroup(offset, code, value_text);
       else if (seeking_handle_) SeekHandle(code, value_text, static_cast<std::size_t>(value - begin));
-      ++result_.tag_count;
-      if (offset >= next_progress) {
-        source_.ReadingAt(offset);
-        next_progress = offset + kProgressStep;
+      ++part_.read.tag_count;
+      first = false;
+      // The pages behind are let go as the reading moves on.
+      if (p - let_go_until >= static_cast<std::ptrdiff_t>(kLetGoStep)) {
+        source_.LetGo(static_cast<std::size_t>(let_go_until - begin), offset);
+        let_go_until = p;
       }
       p = next;
-      if (code == 0 && IsEndOfFile(value_text)) break;
+      if (code == 0 && IsEndOfFile(value_text)) {
+        part_.end_of_file = true;
+        break;
+      }
     }
-    result_.tail_offset = static_cast<uint32_t>(p - begin);
-    result_.group_offsets.push_back(result_.tail_offset);
-    return std::move(result_);
+    part_.end = static_cast<std::size_t>(p - begin);
+    return std::move(part_);
   }
 
  private:
@@ -115,7 +124,7 @@ class Reader {
   // Any tag, checked in full; throws for one that is not sound. Returns the value's line feed
   // (nullptr when the value ends the file) and sets the code and where the value begins.
   const char* CarefulTag(const char* p, const char* end, int& code, const char*& value) {
-    const std::size_t line = 2 * result_.tag_count + 1;
+    const std::size_t line = 2 * part_.read.tag_count + 1;
     const char* code_end = tag_lines::ScanPlainCodeLine(p, end, code);
     const bool plain = code_end != nullptr;
     if (!plain) code_end = tag_lines::FindLineFeed(p, end);
@@ -155,8 +164,8 @@ class Reader {
 
   void StartGroup(std::size_t offset, int code, std::string_view type) {
     const GroupKind kind = code == 0 ? KindOfType(type) : GroupKind::kNoType;
-    result_.group_offsets.push_back(static_cast<uint32_t>(offset));
-    result_.group_kinds.push_back(kind);
+    part_.read.group_offsets.push_back(static_cast<uint32_t>(offset));
+    part_.read.group_kinds.push_back(kind);
     handle_code_ = kind == GroupKind::kDimStyle ? 105 : 5;
     seeking_handle_ = true;
   }
@@ -170,22 +179,116 @@ class Reader {
     if (code != handle_code_) return;
     seeking_handle_ = false;
     if (value.empty()) return;  // an empty handle counts as none
-    const auto group = static_cast<GroupIndex>(result_.group_kinds.size() - 1);
-    if (auto handle = ParseHandle(value)) result_.handles.push_back({*handle, group});
-    else result_.malformed_handles.push_back({group, value_offset, value.size()});
+    const auto group = static_cast<GroupIndex>(part_.read.group_kinds.size() - 1);
+    if (auto handle = ParseHandle(value)) part_.read.handles.push_back({*handle, group});
+    else part_.read.malformed_handles.push_back({group, value_offset, value.size()});
   }
 
   const SourceBytes& source_;
   const std::string& file_name_;
-  TagsRead result_;
+  Part part_;
   int handle_code_ = 5;
   bool seeking_handle_ = false;
 };
 
+// Where the next chunk of a file read in parallel may begin at or after `from`: a code line of
+// group code 0 followed by a type name. In a sound file that is always the beginning of a tag,
+// since a name cannot be the code line that would follow if "0" were a value. Returns the end
+// of the bytes when there is none.
+std::size_t ChunkStart(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = bytes.find('\n', from); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+    std::size_t line = at + 1;
+    while (line < bytes.size() && bytes[line] == ' ') ++line;
+    if (line >= bytes.size() || bytes[line] != '0') continue;
+    std::size_t after = line + 1;
+    if (after < bytes.size() && bytes[after] == '\r') ++after;
+    if (after + 1 >= bytes.size() || bytes[after] != '\n') continue;
+    const char name = bytes[after + 1];
+    if ((name >= 'A' && name <= 'Z') || name == '_') return at + 1;
+  }
+  return bytes.size();
+}
+
+// Joins the parts read one after the other into `whole`.
+void Append(TagsRead& whole, TagsRead&& part) {
+  const auto groups_before = static_cast<GroupIndex>(whole.group_kinds.size());
+  auto append = [](auto& to, const auto& from, auto adjust) {
+    const std::size_t size = to.size();
+    to.resize(size + from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) to[size + i] = adjust(from[i]);
+  };
+  append(whole.group_offsets, part.group_offsets, [](uint32_t offset) { return offset; });
+  append(whole.group_kinds, part.group_kinds, [](GroupKind kind) { return kind; });
+  append(whole.handles, part.handles, [&](HandleOfGroup handle) {
+    handle.group += groups_before;
+    return handle;
+  });
+  for (MalformedHandle malformed : part.malformed_handles) {
+    malformed.group += groups_before;
+    whole.malformed_handles.push_back(malformed);
+  }
+  whole.tag_count += part.tag_count;
+}
+
+// Reads [begin, size) in parts on worker threads; none when a part fails or does not end where
+// the next one begins (not a sound file: it is read again in one go for the right message).
+std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::string& file_name,
+                                        std::size_t begin, unsigned parts) {
+  const std::string_view bytes = source.Bytes();
+  std::vector<std::size_t> starts{begin};
+  for (unsigned part = 1; part < parts; ++part) {
+    const std::size_t start = ChunkStart(bytes, begin + (bytes.size() - begin) / parts * part);
+    if (start > starts.back() && start < bytes.size()) starts.push_back(start);
+  }
+  starts.push_back(bytes.size());
+  std::vector<std::optional<Reader::Part>> read(starts.size() - 1);
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 0; part + 1 < starts.size(); ++part)
+      workers.emplace_back([&, part] {
+        try {
+          read[part] = Reader(source, file_name).Read(starts[part], starts[part + 1]);
+        } catch (const DxfError&) {
+          // left empty: the file is read again in one go
+        }
+      });
+  }
+  for (const auto& part : read)
+    if (!part) return std::nullopt;
+  Reader::Part whole = std::move(*read[0]);
+  for (std::size_t part = 1; part < read.size() && !whole.end_of_file; ++part) {
+    if (whole.end != starts[part]) return std::nullopt;
+    Append(whole.read, std::move(read[part]->read));
+    whole.end = read[part]->end;
+    whole.end_of_file = read[part]->end_of_file;
+    if (!whole.padding_known && read[part]->padding_known) {
+      whole.read.style.padded_codes = read[part]->read.style.padded_codes;
+      whole.padding_known = true;
+    }
+  }
+  return whole;
+}
+
 }  // namespace
 
 TagsRead ReadTags(const SourceBytes& source, const std::string& file_name) {
-  return Reader(source, file_name).Read();
+  const std::string_view bytes = source.Bytes();
+  auto fail = [&](std::size_t line, const char* what) { throw DxfError(file_name, line, what); };
+  if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
+    fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
+  if (bytes.size() >= std::numeric_limits<uint32_t>::max()) fail(0, "DXF files of 4 GB or more are not supported");
+  const std::size_t begin = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+  if (begin == bytes.size()) fail(1, "expected a group code, found an empty file");
+  const unsigned parts = static_cast<unsigned>(
+      std::min<std::size_t>({kMostParts, std::thread::hardware_concurrency(), bytes.size() / kLeastPartSize}));
+  std::optional<Reader::Part> part;
+  if (parts >= 2) part = ReadInParts(source, file_name, begin, parts);
+  if (!part) part = Reader(source, file_name).Read(begin, bytes.size());
+  TagsRead read = std::move(part->read);
+  read.head_size = static_cast<uint32_t>(begin);
+  read.tail_offset = static_cast<uint32_t>(part->end);
+  read.group_offsets.push_back(read.tail_offset);
+  return read;
 }
 
 }  // namespace zav::dxf

@@ -6,12 +6,15 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
+#include <variant>
 
 #include "common/errors.h"
 #include "common/text.h"
 #include "dxf/entity_views.h"
 #include "dxf/group_codes.h"
+#include "embedded/dxf_io_parallel.h"
 
 namespace zav::embedded {
 namespace {
@@ -124,7 +127,8 @@ TextPlacement PlacementOf(const dxf::TextFields& text) {
   return placement;
 }
 
-// Builds the drawing from the document; every entity's source id names its group.
+// Builds the drawing from the document; every entity's source id names its group. The entities
+// are read on worker threads and go into the drawing in the file's order.
 class DrawingBuilder {
  public:
   DrawingBuilder(const dxf::Document& document, Drawing& drawing,
@@ -154,19 +158,50 @@ class DrawingBuilder {
           Container::InBlock(drawing_.AddBlock(Decode(fields.name), ToPoint(fields.base))));
     }
     for (std::size_t i = 0; i < structure.blocks.size(); ++i)
-      for (const dxf::EntityRange& entity : structure.blocks[i].entities) {
-        document_.View(entity.group, entity_);
-        AddEntity(block_containers[i], entity, dxf::ReadCommon(entity_));
-      }
-    for (const dxf::EntityRange& entity : structure.entities) {
-      document_.View(entity.group, entity_);
-      const dxf::CommonFields common = dxf::ReadCommon(entity_);
-      AddEntity(InPaperSpace(common) ? Container::Paper() : Container::Model(), entity, common);
-    }
+      AddEntities(structure.blocks[i].entities, block_containers[i]);
+    AddEntities(structure.entities, std::nullopt);
     document_.LetGoOfSource();
   }
 
  private:
+  // What a worker needs for reading: views whose memory it uses again, and the layer of the
+  // entity it read last with its decoded name (most entities share the layer of the one before).
+  struct Scratch {
+    GroupView entity;
+    GroupView follower;
+    std::string layer_bytes;
+    std::string layer;
+  };
+
+  // An entity of the file with its numbers read and its texts decoded, ready for the drawing.
+  struct LwPolyline {
+    PolylineData data;
+  };
+  struct Polyline2d {
+    PolylineData data;
+  };
+  struct Reference {
+    std::string block;
+    BlockReferenceData data;
+    std::vector<std::pair<EntityProps, AttributeData>> attributes;
+  };
+  using Geometry = std::variant<std::monostate, LwPolyline, Polyline2d, Reference, AttributeDefinitionData,
+                                LineData, CircleData, ArcData, TextData, GenericData>;
+  struct ReadEntity {
+    Container where;
+    EntityProps props;
+    Geometry geometry;  // none for followers without their entity
+  };
+
+  // The entities of a block definition (in `block`) or of the ENTITIES section (model or paper
+  // space, as each says).
+  void AddEntities(const std::vector<dxf::EntityRange>& entities, std::optional<Container> block) {
+    ReadInOrder<Scratch>(
+        entities.size(),
+        [&](std::size_t i, Scratch& scratch) { return Read(entities[i], block, scratch); },
+        [&](ReadEntity&& entity) { Add(std::move(entity)); });
+  }
+
   std::string Decode(std::string_view bytes) const { return document_.Encoding().Decode(bytes); }
 
   bool InPaperSpace(const dxf::CommonFields& common) const {
@@ -177,14 +212,14 @@ class DrawingBuilder {
   }
 
   // The properties of group `group`, seen in `view`.
-  EntityProps PropsOf(GroupIndex group, const GroupView& view, const dxf::CommonFields& common) {
+  EntityProps PropsOf(GroupIndex group, const GroupView& view, const dxf::CommonFields& common,
+                      Scratch& scratch) const {
     EntityProps props;
-    // Most entities share their layer with the one before: its name is decoded once.
-    if (common.layer != last_layer_bytes_) {
-      last_layer_bytes_.assign(common.layer);
-      last_layer_ = Decode(common.layer);
+    if (common.layer != scratch.layer_bytes) {
+      scratch.layer_bytes.assign(common.layer);
+      scratch.layer = Decode(common.layer);
     }
-    props.layer = last_layer_;
+    props.layer = scratch.layer;
     props.color = common.color.value_or(kColorByLayer);
     props.lineweight = common.lineweight.value_or(kLineweightByLayer);
     if (auto tag = view.HandleTag()) props.handle = dxf::ParseHandle(view.Value(*tag)).value_or(0);
@@ -204,68 +239,102 @@ class DrawingBuilder {
     drawing_.AddUcs(std::move(ucs));
   }
 
-  // The entity of `range`, whose main group is viewed in entity_.
-  void AddEntity(Container where, const dxf::EntityRange& range, const dxf::CommonFields& common) {
+  // Reads the entity of `range`: its main group and its followers. Runs on worker threads.
+  ReadEntity Read(const dxf::EntityRange& range, std::optional<Container> block, Scratch& scratch) const {
     const GroupIndex group = range.group;
-    const GroupView& entity = entity_;
+    document_.View(group, scratch.entity);
+    const GroupView& entity = scratch.entity;
+    const dxf::CommonFields common = dxf::ReadCommon(entity);
+    ReadEntity read;
+    read.where = block ? *block : InPaperSpace(common) ? Container::Paper() : Container::Model();
+    read.props = PropsOf(group, entity, common, scratch);
     const std::string_view type = entity.Type();
-    const EntityProps props = PropsOf(group, entity, common);
-    if (type == "LWPOLYLINE") {
-      const dxf::LwPolylineFields fields = dxf::ReadLwPolyline(entity);
-      PolylineData data;
-      for (const dxf::LwVertex& v : fields.vertices) data.vertices.push_back({v.x, v.y, v.bulge});
-      data.closed = fields.Closed();
-      data.elevation = fields.elevation;
-      data.normal = ToPoint(fields.normal);
-      drawing_.AddLwPolyline(where, props, std::move(data));
-    } else if (type == "POLYLINE") {
-      AddPolyline(where, props, range);
-    } else if (type == "INSERT") {
-      const dxf::InsertFields fields = dxf::ReadInsert(entity);
-      BlockReferenceData data;
-      data.block = drawing_.AddBlock(Decode(fields.name));
-      data.insertion = ToPoint(fields.insertion);
-      data.scale = ToPoint(fields.scale);
-      data.rotation = fields.rotation;
-      data.normal = ToPoint(fields.normal);
-      const EntityId reference = drawing_.AddBlockReference(where, props, std::move(data));
-      for (GroupIndex attribute = group + 1; attribute < range.end(); ++attribute) {
-        if (document_.KindOf(attribute) != GroupKind::kAttrib) continue;
-        document_.View(attribute, follower_);
-        const dxf::TextFields text = dxf::ReadText(follower_);
-        drawing_.AddAttribute(reference, PropsOf(attribute, follower_, dxf::ReadCommon(follower_)),
-                              {Decode(text.tag), Decode(text.text), PlacementOf(text)});
+    switch (document_.KindOf(group)) {
+      case GroupKind::kLwPolyline: {
+        const dxf::LwPolylineFields fields = dxf::ReadLwPolyline(entity);
+        PolylineData data;
+        data.vertices.reserve(fields.vertices.size());
+        for (const dxf::LwVertex& v : fields.vertices) data.vertices.push_back({v.x, v.y, v.bulge});
+        data.closed = fields.Closed();
+        data.elevation = fields.elevation;
+        data.normal = ToPoint(fields.normal);
+        read.geometry = LwPolyline{std::move(data)};
+        break;
       }
-    } else if (type == "ATTDEF" && where.space == Space::kBlock) {
-      const dxf::TextFields text = dxf::ReadText(entity);
-      drawing_.AddAttributeDefinition(
-          where.block, props, {Decode(text.tag), Decode(text.prompt), Decode(text.text), PlacementOf(text)});
-    } else if (type == "LINE") {
-      const dxf::LineFields fields = dxf::ReadLine(entity);
-      drawing_.AddLine(where, props, {ToPoint(fields.start), ToPoint(fields.end)});
-    } else if (type == "CIRCLE") {
-      const dxf::CircleFields fields = dxf::ReadCircle(entity);
-      drawing_.AddCircle(where, props, {ToPoint(fields.center), fields.radius, ToPoint(fields.normal)});
-    } else if (type == "ARC") {
-      const dxf::CircleFields fields = dxf::ReadCircle(entity);
-      drawing_.AddArc(where, props, {ToPoint(fields.center), fields.radius, fields.start_angle,
-                                     fields.end_angle, ToPoint(fields.normal)});
-    } else if (type == "TEXT") {
-      const dxf::TextFields text = dxf::ReadText(entity);
-      drawing_.AddText(where, props, {Decode(text.text), PlacementOf(text)});
-    } else if (type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") {
-      // Followers without their entity: kept in the file, nothing to draw.
-    } else {
-      drawing_.AddGeneric(where, props, {std::string(type), ObjectNameOf(type), GenericExtents(entity)});
+      case GroupKind::kPolyline:
+        read.geometry = ReadPolyline(range, scratch);
+        break;
+      case GroupKind::kInsert: {
+        const dxf::InsertFields fields = dxf::ReadInsert(entity);
+        Reference reference;
+        reference.block = Decode(fields.name);
+        reference.data.insertion = ToPoint(fields.insertion);
+        reference.data.scale = ToPoint(fields.scale);
+        reference.data.rotation = fields.rotation;
+        reference.data.normal = ToPoint(fields.normal);
+        reference.attributes.reserve(range.followers);
+        for (GroupIndex attribute = group + 1; attribute < range.end(); ++attribute) {
+          if (document_.KindOf(attribute) != GroupKind::kAttrib) continue;
+          document_.View(attribute, scratch.follower);
+          const dxf::TextFields text = dxf::ReadText(scratch.follower);
+          reference.attributes.emplace_back(
+              PropsOf(attribute, scratch.follower, dxf::ReadCommon(scratch.follower), scratch),
+              AttributeData{Decode(text.tag), Decode(text.text), PlacementOf(text)});
+        }
+        read.geometry = std::move(reference);
+        break;
+      }
+      case GroupKind::kAttDef:
+        if (read.where.space == Space::kBlock) {
+          const dxf::TextFields text = dxf::ReadText(entity);
+          read.geometry = AttributeDefinitionData{Decode(text.tag), Decode(text.prompt), Decode(text.text),
+                                                  PlacementOf(text)};
+        } else {
+          read.geometry = Generic(entity, type);
+        }
+        break;
+      case GroupKind::kLine: {
+        const dxf::LineFields fields = dxf::ReadLine(entity);
+        read.geometry = LineData{ToPoint(fields.start), ToPoint(fields.end)};
+        break;
+      }
+      case GroupKind::kCircle: {
+        const dxf::CircleFields fields = dxf::ReadCircle(entity);
+        read.geometry = CircleData{ToPoint(fields.center), fields.radius, ToPoint(fields.normal)};
+        break;
+      }
+      case GroupKind::kArc: {
+        const dxf::CircleFields fields = dxf::ReadCircle(entity);
+        read.geometry = ArcData{ToPoint(fields.center), fields.radius, fields.start_angle, fields.end_angle,
+                                ToPoint(fields.normal)};
+        break;
+      }
+      case GroupKind::kText: {
+        const dxf::TextFields text = dxf::ReadText(entity);
+        read.geometry = TextData{Decode(text.text), PlacementOf(text)};
+        break;
+      }
+      case GroupKind::kAttrib:
+      case GroupKind::kVertex:
+      case GroupKind::kSeqEnd:
+        break;  // followers without their entity: kept in the file, nothing to draw
+      default:
+        read.geometry = Generic(entity, type);
+        break;
     }
+    return read;
   }
 
-  void AddPolyline(Container where, const EntityProps& props, const dxf::EntityRange& range) {
-    const dxf::PolylineFields fields = dxf::ReadPolyline(entity_);
+  static GenericData Generic(const GroupView& entity, std::string_view type) {
+    return {std::string(type), ObjectNameOf(type), GenericExtents(entity)};
+  }
+
+  Geometry ReadPolyline(const dxf::EntityRange& range, Scratch& scratch) const {
+    const dxf::PolylineFields fields = dxf::ReadPolyline(scratch.entity);
     std::vector<dxf::VertexFields> vertices;
     for (GroupIndex vertex : Followers(document_, range.group, GroupKind::kVertex)) {
-      document_.View(vertex, follower_);
-      vertices.push_back(dxf::ReadVertex(follower_));
+      document_.View(vertex, scratch.follower);
+      vertices.push_back(dxf::ReadVertex(scratch.follower));
     }
     if (fields.Is2d()) {
       PolylineData data;
@@ -273,11 +342,8 @@ class DrawingBuilder {
       data.closed = fields.Closed();
       data.elevation = fields.elevation;
       data.normal = ToPoint(fields.normal);
-      if (opens_as_lightweight_ && IsPlain2d(fields, vertices))
-        drawing_.AddLwPolyline(where, props, std::move(data));
-      else
-        drawing_.AddPolyline2d(where, props, std::move(data));
-      return;
+      if (opens_as_lightweight_ && IsPlain2d(fields, vertices)) return LwPolyline{std::move(data)};
+      return Polyline2d{std::move(data)};
     }
     // 3D polylines and meshes: their vertices are world points.
     std::optional<Box3> extents;
@@ -289,7 +355,7 @@ class DrawingBuilder {
     }
     const char* object_name = (fields.flags & 16) ? "AcDbPolygonMesh"
                               : (fields.flags & 64) ? "AcDbPolyFaceMesh" : "AcDb3dPolyline";
-    drawing_.AddGeneric(where, props, {"POLYLINE", object_name, extents});
+    return GenericData{"POLYLINE", object_name, extents};
   }
 
   // Of a 2D polyline: made of its vertices alone, neither curve-fit (2) nor spline-fit (4), and
@@ -302,14 +368,43 @@ class DrawingBuilder {
     });
   }
 
+  // Puts an entity read into the drawing. Runs on the building thread.
+  void Add(ReadEntity&& read) {
+    const Container where = read.where;
+    const EntityProps& props = read.props;
+    std::visit(
+        [&](auto&& geometry) {
+          using Kind = std::decay_t<decltype(geometry)>;
+          if constexpr (std::is_same_v<Kind, LwPolyline>) {
+            drawing_.AddLwPolyline(where, props, std::move(geometry.data));
+          } else if constexpr (std::is_same_v<Kind, Polyline2d>) {
+            drawing_.AddPolyline2d(where, props, std::move(geometry.data));
+          } else if constexpr (std::is_same_v<Kind, Reference>) {
+            geometry.data.block = drawing_.AddBlock(std::move(geometry.block));
+            const EntityId reference = drawing_.AddBlockReference(where, props, std::move(geometry.data));
+            for (auto& [attribute_props, attribute] : geometry.attributes)
+              drawing_.AddAttribute(reference, attribute_props, std::move(attribute));
+          } else if constexpr (std::is_same_v<Kind, AttributeDefinitionData>) {
+            drawing_.AddAttributeDefinition(where.block, props, std::move(geometry));
+          } else if constexpr (std::is_same_v<Kind, LineData>) {
+            drawing_.AddLine(where, props, geometry);
+          } else if constexpr (std::is_same_v<Kind, CircleData>) {
+            drawing_.AddCircle(where, props, geometry);
+          } else if constexpr (std::is_same_v<Kind, ArcData>) {
+            drawing_.AddArc(where, props, geometry);
+          } else if constexpr (std::is_same_v<Kind, TextData>) {
+            drawing_.AddText(where, props, std::move(geometry));
+          } else if constexpr (std::is_same_v<Kind, GenericData>) {
+            drawing_.AddGeneric(where, props, std::move(geometry));
+          }
+        },
+        std::move(read.geometry));
+  }
+
   const dxf::Document& document_;
   Drawing& drawing_;
   std::unordered_map<std::string, GroupIndex>& ucs_records_;
   std::unordered_set<uint64_t> paper_space_records_;
-  GroupView entity_;    // the entity being added
-  GroupView follower_;  // one of its attributes or vertices
-  std::string last_layer_bytes_;
-  std::string last_layer_;
   // The drawing editor opens the plain 2D polylines of drawings before R13 as lightweight ones.
   const bool opens_as_lightweight_ = document_.Release() <= 1009;
 };
