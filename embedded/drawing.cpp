@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "embedded/chunked_table.h"
 #include "embedded/entity_scaling.h"
 #include "embedded/ocs.h"
 #include "embedded/polygon_test.h"
@@ -52,16 +53,20 @@ struct OrderList {
 // come out of order.
 class HandleTable {
  public:
-  std::optional<EntityId> Find(Handle handle, const std::vector<Record>& records) const {
+  std::optional<EntityId> Find(Handle handle, const ChunkedTable<Record>& records) const {
     if (handle > highest_) return std::nullopt;  // the out-of-order ones lie below it too
-    auto found = std::lower_bound(ascending_.begin(), ascending_.end(), handle,
-                                  [&](EntityId entity, Handle h) { return records[entity].handle < h; });
-    if (found != ascending_.end() && records[*found].handle == handle) return *found;
+    std::size_t low = 0, high = ascending_.size();  // the first with a handle >= `handle`
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (records[ascending_[middle]].handle < handle) low = middle + 1;
+      else high = middle;
+    }
+    if (low < ascending_.size() && records[ascending_[low]].handle == handle) return ascending_[low];
     auto other = out_of_order_.find(handle);
     if (other != out_of_order_.end()) return other->second;
     return std::nullopt;
   }
-  bool Contains(Handle handle, const std::vector<Record>& records) const {
+  bool Contains(Handle handle, const ChunkedTable<Record>& records) const {
     return handle <= highest_ && Find(handle, records).has_value();
   }
   void Add(Handle handle, EntityId entity) {
@@ -74,7 +79,7 @@ class HandleTable {
   }
 
  private:
-  std::vector<EntityId> ascending_;
+  ChunkedTable<EntityId> ascending_;
   Handle highest_ = 0;
   std::unordered_map<Handle, EntityId> out_of_order_;
 };
@@ -172,16 +177,16 @@ std::string HexText(Handle handle) {
 }  // namespace
 
 struct Drawing::Impl {
-  std::vector<Record> records;
-  std::vector<PolylineData> polylines;
-  std::vector<BlockReferenceData> references;
-  std::vector<AttributeData> attributes;
-  std::vector<AttributeDefinitionData> attribute_definitions;
-  std::vector<LineData> lines;
-  std::vector<CircleData> circles;
-  std::vector<ArcData> arcs;
-  std::vector<TextData> texts;
-  std::vector<GenericData> generics;
+  ChunkedTable<Record> records;
+  ChunkedTable<PolylineData> polylines;
+  ChunkedTable<BlockReferenceData> references;
+  ChunkedTable<AttributeData> attributes;
+  ChunkedTable<AttributeDefinitionData> attribute_definitions;
+  ChunkedTable<LineData> lines;
+  ChunkedTable<CircleData> circles;
+  ChunkedTable<ArcData> arcs;
+  ChunkedTable<TextData> texts;
+  ChunkedTable<GenericData> generics;
 
   std::vector<std::string> layer_names;
   std::unordered_map<std::string, LayerId> layers_by_key;
@@ -197,8 +202,8 @@ struct Drawing::Impl {
   // Drawing order of model and paper space: a linked list with ordered keys, so that a copy
   // goes in right after its original without moving the rest.
   OrderList order[2];
-  std::vector<EntityId> next, previous;
-  std::vector<uint64_t> order_key;
+  ChunkedTable<EntityId> next, previous;
+  ChunkedTable<uint64_t> order_key;
 
   // Changes since building.
   // The built texts of attributes written since, in writing order: where each lies in
@@ -229,7 +234,7 @@ struct Drawing::Impl {
   }
 
   template <class T>
-  const T& As(EntityId id, const std::vector<T>& table, std::initializer_list<EntityKind> kinds,
+  const T& As(EntityId id, const ChunkedTable<T>& table, std::initializer_list<EntityKind> kinds,
               const char* what) const {
     const Record& r = At(id);
     if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) {
@@ -684,7 +689,7 @@ Handle Drawing::NextHandle() const { return impl_->next_handle; }
 
 void Drawing::SetNextHandle(Handle next) {
   Handle highest = 0;
-  for (const auto& r : impl_->records) highest = std::max(highest, r.handle);
+  for (std::size_t i = 0; i < impl_->records.size(); ++i) highest = std::max(highest, impl_->records[i].handle);
   impl_->next_handle = std::max({next, highest + 1, Handle{1}});
 }
 
