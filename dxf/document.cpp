@@ -15,7 +15,7 @@ namespace {
 
 // The largest piece of the file's bytes handed to a sink at once, so that only that much of a
 // mapped file is in memory while it is written.
-constexpr std::size_t kWritePiece = std::size_t{2} << 20;
+constexpr std::size_t kWritePiece = std::size_t{512} << 10;
 
 int ReleaseNumber(std::string_view version) {
   if (version.size() < 3 || version.substr(0, 2) != "AC") return 0;
@@ -27,7 +27,7 @@ bool HoldsHandles(const std::string& section) {
 }
 
 bool ByHandle(const HandleOfGroup& a, const HandleOfGroup& b) {
-  return a.handle != b.handle ? a.handle < b.handle : a.group < b.group;
+  return a.Handle() != b.Handle() ? a.Handle() < b.Handle() : a.group < b.group;
 }
 
 // Sorts handles that are in order but for a few that stand a little too late (a writer gives a
@@ -143,21 +143,21 @@ void Document::IndexHandles() {
     SortByHandle(handles + run_begin, handles + kept);
     std::inplace_merge(handles, handles + run_begin, handles + kept, ByHandle);
   }
-  handle_count_ = kept;
+  read_.handles.resize(kept);
   // Of the repeated handles, the one repeated first in the file is named.
   std::optional<std::size_t> repeat;
-  for (std::size_t i = 1; i < handle_count_; ++i)
-    if (handles[i].handle == handles[i - 1].handle &&
+  for (std::size_t i = 1; i < kept; ++i)
+    if (handles[i].Handle() == handles[i - 1].Handle() &&
         (!repeat || handles[i].group < handles[*repeat].group))
       repeat = i;
   if (repeat)
     throw DxfError(file_name_, View(handles[*repeat].group).SourceLine(),
-                   "expected a unique handle, found handle " + HandleText(handles[*repeat].handle) +
+                   "expected a unique handle, found handle " + HandleText(handles[*repeat].Handle()) +
                        " again (first at line " +
                        std::to_string(View(handles[*repeat - 1].group).SourceLine()) + ")");
   uint64_t seed = 1;
   if (handle_seed_) seed = ParseHandle(*handle_seed_).value_or(1);
-  next_handle_ = std::max<uint64_t>(seed, handle_count_ == 0 ? 1 : handles[handle_count_ - 1].handle + 1);
+  next_handle_ = std::max<uint64_t>(seed, kept == 0 ? 1 : handles[kept - 1].Handle() + 1);
   next_handle_as_read_ = next_handle_;
 }
 
@@ -170,9 +170,9 @@ std::optional<uint64_t> Document::HandleOf(GroupIndex group) const {
 
 std::optional<GroupIndex> Document::FindByHandle(uint64_t handle) const {
   const HandleOfGroup* const begin = read_.handles.data();
-  const HandleOfGroup* const end = begin + handle_count_;
-  const HandleOfGroup* found = std::lower_bound(begin, end, HandleOfGroup{handle, 0}, ByHandle);
-  if (found == end || found->handle != handle) return std::nullopt;
+  const HandleOfGroup* const end = begin + read_.handles.size();
+  const HandleOfGroup* found = std::lower_bound(begin, end, HandleOfGroup::Of(handle, 0), ByHandle);
+  if (found == end || found->Handle() != handle) return std::nullopt;
   return found->group;
 }
 

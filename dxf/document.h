@@ -58,7 +58,7 @@ class Document {
   // The object's handle; none for a group without one (R12 files may have none).
   std::optional<uint64_t> HandleOf(GroupIndex group) const;
   std::optional<GroupIndex> FindByHandle(uint64_t handle) const;
-  bool HasHandles() const { return handle_count_ > 0; }
+  bool HasHandles() const { return !read_.handles.empty(); }
   // The handle a new object gets: $HANDSEED, or one past the highest handle in use when that
   // is more.
   uint64_t NextHandle() const { return next_handle_; }
@@ -105,12 +105,11 @@ class Document {
 
   std::string file_name_;
   SourceBytes source_;
-  TagsRead read_;
+  TagsRead read_;  // its handles sorted by handle, once indexed
   DrawingStructure structure_;
   std::string version_;
   int release_ = 0;
   TextEncoding encoding_ = TextEncoding::Utf8();
-  std::size_t handle_count_ = 0;  // the first ones of read_.handles, sorted by handle
   uint64_t next_handle_ = 1;
   uint64_t next_handle_as_read_ = 1;
   std::optional<std::string_view> handle_seed_;

@@ -16,8 +16,8 @@ namespace {
 
 // How far the place being read moves on before the pages behind it are let go, and how much
 // stays mapped behind it then (readers on other threads may be a little behind).
-constexpr std::size_t kStep = std::size_t{4} << 20;
-constexpr std::size_t kBehind = std::size_t{1} << 20;
+constexpr std::size_t kStep = std::size_t{1} << 20;
+constexpr std::size_t kBehind = std::size_t{2} << 20;
 
 std::size_t PageSize() {
   static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -18,7 +18,7 @@ using tag_lines::IsBlank;
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kShownValueLength = 40;
-constexpr std::size_t kLetGoStep = std::size_t{4} << 20;
+constexpr std::size_t kLetGoStep = std::size_t{2} << 20;
 // Large files are read in parts on as many threads (each part some megabytes at least).
 constexpr std::size_t kMostParts = 8;
 constexpr std::size_t kLeastPartSize = std::size_t{4} << 20;
@@ -180,7 +180,7 @@ class Reader {
     seeking_handle_ = false;
     if (value.empty()) return;  // an empty handle counts as none
     const auto group = static_cast<GroupIndex>(part_.read.group_kinds.size() - 1);
-    if (auto handle = ParseHandle(value)) part_.read.handles.push_back({*handle, group});
+    if (auto handle = ParseHandle(value)) part_.read.handles.push_back(HandleOfGroup::Of(*handle, group));
     else part_.read.malformed_handles.push_back({group, value_offset, value.size()});
   }
 
@@ -212,17 +212,12 @@ std::size_t ChunkStart(std::string_view bytes, std::size_t from) {
 // Joins the parts read one after the other into `whole`.
 void Append(TagsRead& whole, TagsRead&& part) {
   const auto groups_before = static_cast<GroupIndex>(whole.group_kinds.size());
-  auto append = [](auto& to, const auto& from, auto adjust) {
-    const std::size_t size = to.size();
-    to.resize(size + from.size());
-    for (std::size_t i = 0; i < from.size(); ++i) to[size + i] = adjust(from[i]);
-  };
-  append(whole.group_offsets, part.group_offsets, [](uint32_t offset) { return offset; });
-  append(whole.group_kinds, part.group_kinds, [](GroupKind kind) { return kind; });
-  append(whole.handles, part.handles, [&](HandleOfGroup handle) {
+  whole.group_offsets.insert(whole.group_offsets.end(), part.group_offsets.begin(), part.group_offsets.end());
+  whole.group_kinds.insert(whole.group_kinds.end(), part.group_kinds.begin(), part.group_kinds.end());
+  for (HandleOfGroup handle : part.handles) {
     handle.group += groups_before;
-    return handle;
-  });
+    whole.handles.push_back(handle);
+  }
   for (MalformedHandle malformed : part.malformed_handles) {
     malformed.group += groups_before;
     whole.malformed_handles.push_back(malformed);
@@ -255,8 +250,16 @@ std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::st
   }
   for (const auto& part : read)
     if (!part) return std::nullopt;
-  Reader::Part whole = std::move(*read[0]);
-  for (std::size_t part = 1; part < read.size() && !whole.end_of_file; ++part) {
+  Reader::Part whole;
+  std::size_t groups = 0, handles = 0;
+  for (const auto& part : read) groups += part->read.group_kinds.size(), handles += part->read.handles.size();
+  whole.read.group_offsets.reserve(groups + 1);  // and the tail's offset
+  whole.read.group_kinds.reserve(groups);
+  whole.read.handles.reserve(handles);
+  whole.read.style = read[0]->read.style;
+  whole.padding_known = read[0]->padding_known;
+  whole.end = starts[0];
+  for (std::size_t part = 0; part < read.size() && !whole.end_of_file; ++part) {
     if (whole.end != starts[part]) return std::nullopt;
     Append(whole.read, std::move(read[part]->read));
     whole.end = read[part]->end;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "dxf/groups.h"
-#include "dxf/large_array.h"
 #include "dxf/source_bytes.h"
 
 namespace zav::dxf {
@@ -22,10 +21,16 @@ struct LineStyle {
   bool padded_codes = true;
 };
 
-// The handle tag of a group (see GroupView::HandleTag), when it holds a handle.
+// The handle of a group (see GroupView::HandleTag), in twelve bytes: a drawing has as many as
+// it has objects.
 struct HandleOfGroup {
-  uint64_t handle;
+  uint32_t handle_low;
+  uint32_t handle_high;
   GroupIndex group;
+  static HandleOfGroup Of(uint64_t handle, GroupIndex group) {
+    return {static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), group};
+  }
+  uint64_t Handle() const { return uint64_t{handle_high} << 32 | handle_low; }
 };
 
 // A handle tag whose value is not a hexadecimal number: its group and the value's place.
@@ -36,9 +41,9 @@ struct MalformedHandle {
 };
 
 struct TagsRead {
-  LargeArray<uint32_t> group_offsets;  // where each group begins, then where the tail begins
-  LargeArray<GroupKind> group_kinds;
-  LargeArray<HandleOfGroup> handles;   // in file order; empty handle tags count as none
+  std::vector<uint32_t> group_offsets;  // where each group begins, then where the tail begins
+  std::vector<GroupKind> group_kinds;
+  std::vector<HandleOfGroup> handles;   // in file order; empty handle tags count as none
   std::vector<MalformedHandle> malformed_handles;
   std::size_t tag_count = 0;
   uint32_t head_size = 0;    // a byte-order mark before the first tag

@@ -13,7 +13,7 @@
 
 namespace zav::embedded {
 
-inline constexpr std::size_t kItemsPerWorkerAndRound = 2048;
+inline constexpr std::size_t kItemsPerWorkerAndRound = 512;
 inline constexpr std::size_t kParallelFromItems = 4096;
 inline constexpr unsigned kMostWorkers = 8;
 
