@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "dxf/dxf_error.h"
 #include "dxf/group_codes.h"
@@ -265,6 +268,50 @@ TEST(DocumentEditTest, NextHandleIsBeyondEveryHandleInUse) {
   EXPECT_EQ(stale.FindByHandle(0x1B), GroupOf(stale, "ATTRIB"));
   EXPECT_EQ(stale.HandleOf(GroupOf(stale, "LINE")), 0x1Du);
   EXPECT_EQ(stale.FindByHandle(0x99), std::nullopt);
+}
+
+// The bytes a document writes are read from its file again: a file changed by someone else since
+// it was read is refused instead of giving a mixture; one replaced by a save stays as it was read.
+TEST(DocumentSaveTest, WritesOnlyFromTheFileAsItWasRead) {
+  const fs::path directory = fs::temp_directory_path() / ("zav-document-" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  const fs::path drawing = directory / "plan.dxf";
+  const fs::path output = directory / "out.dxf";
+  const std::string bytes = ReadBytes(kTestData / "sound.dxf");
+  auto write = [](const fs::path& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+  };
+  const struct {
+    const char* name;
+    std::string changed;  // written over the file after it was read
+  } changes[] = {
+      {"written over, same size", std::string(bytes.size(), 'x')},
+      {"cut short", bytes.substr(0, bytes.size() / 2)},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    write(drawing, bytes);
+    fs::last_write_time(drawing, fs::last_write_time(drawing) - std::chrono::hours(1));
+    Document document = Document::Read(drawing);
+    write(drawing, change.changed);
+    try {
+      document.Save(output);
+      ADD_FAILURE() << "saved from a changed file";
+    } catch (const DxfError& error) {
+      EXPECT_EQ(error.File(), drawing.string());
+      EXPECT_NE(error.What().find("found it changed on disk"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(output));
+  }
+  write(drawing, bytes);
+  Document document = Document::Read(drawing);
+  const TagAt text = TagOf(document, "LINE", 8);
+  document.SetText(text.group, text.tag, "MOVED");
+  document.Save(drawing);
+  document.Save(drawing);  // the file read is still the one read, not the one saved
+  EXPECT_EQ(ReadBytes(drawing), Replaced(bytes, "  8\n0\n", "  8\nMOVED\n"));
+  fs::remove_all(directory);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "dxf/dxf_error.h"
+#include "dxf/group_codes.h"
 #include "embedded/editor.h"
 #include "geometry/visual_lisp_bridge.h"
 #include "host/shared_references.h"
@@ -129,6 +130,58 @@ TEST_F(DxfIoTest, EntitiesLandInTheirSpaces) {
     EXPECT_EQ(file->drawing()->DrawingOrder(Space::kModel).size(), c.model);
     EXPECT_EQ(file->drawing()->DrawingOrder(Space::kPaper).size(), c.paper);
   }
+}
+
+// A drawing of many entities (read on worker threads): each lands in its space, in the file's
+// order, with its own numbers, texts and layer.
+TEST(DxfIoManyEntitiesTest, EntitiesKeepTheFilesOrderAndTheirOwnData) {
+  const std::size_t kTriples = 3000;  // a polyline, a labelled reference and a line each
+  std::string bytes = "  0\nSECTION\n  2\nENTITIES\n";
+  uint64_t handle = 0x100;
+  auto next = [&handle] { return dxf::HandleText(handle++); };
+  for (std::size_t i = 0; i < kTriples; ++i) {
+    const std::string n = std::to_string(i);
+    bytes += "  0\nLWPOLYLINE\n  5\n" + next() + "\n  8\nP" + std::to_string(i % 7) +
+             "\n 90\n3\n 70\n1\n 10\n" + n + ".5\n 20\n0.0\n 10\n1.0\n 20\n" + n +
+             ".0\n 42\n0.25\n 10\n2.0\n 20\n2.0\n";
+    bytes += "  0\nINSERT\n  5\n" + next() + "\n  8\nLABELS\n 66\n1\n  2\nLABEL\n 10\n" + n +
+             ".0\n 20\n1.0\n 30\n0.0\n";
+    bytes += "  0\nATTRIB\n  5\n" + next() + "\n  8\nLABELS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n0.2\n"
+             "  1\nNo. " + n + "\n  2\nNUMBER\n";
+    bytes += "  0\nSEQEND\n  5\n" + next() + "\n  8\nLABELS\n";
+    bytes += "  0\nLINE\n  5\n" + next() + "\n  8\n0\n" + (i % 5 == 0 ? " 67\n1\n" : "") +
+             " 10\n0.0\n 20\n0.0\n 11\n" + n + ".0\n 21\n1.0\n";
+  }
+  bytes += "  0\nENDSEC\n  0\nEOF\n";
+  auto file = DxfFile::FromBytes(bytes, "many.dxf");
+  const Drawing& drawing = *file->drawing();
+  const std::vector<EntityId> model = drawing.DrawingOrder(Space::kModel);
+  const std::vector<EntityId> paper = drawing.DrawingOrder(Space::kPaper);
+  ASSERT_EQ(model.size(), 3 * kTriples - kTriples / 5);
+  ASSERT_EQ(paper.size(), kTriples / 5);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < kTriples; ++i) {
+    SCOPED_TRACE(i);
+    const uint64_t first = 0x100 + 5 * i;
+    const EntityId polyline = model[at++];
+    ASSERT_EQ(drawing.HandleOf(polyline), first);
+    EXPECT_EQ(drawing.LayerName(drawing.LayerOf(polyline)), "P" + std::to_string(i % 7));
+    ASSERT_EQ(drawing.Polyline(polyline).vertices.size(), 3u);
+    EXPECT_EQ(drawing.Polyline(polyline).vertices[0].x, i + 0.5);
+    EXPECT_EQ(drawing.Polyline(polyline).vertices[1].y, static_cast<double>(i));
+    EXPECT_EQ(drawing.Polyline(polyline).vertices[1].bulge, 0.25);
+    const EntityId reference = model[at++];
+    ASSERT_EQ(drawing.HandleOf(reference), first + 1);
+    EXPECT_EQ(drawing.BlockReference(reference).insertion[0], static_cast<double>(i));
+    ASSERT_EQ(drawing.BlockReference(reference).attributes.size(), 1u);
+    const EntityId attribute = drawing.BlockReference(reference).attributes[0];
+    EXPECT_EQ(drawing.HandleOf(attribute), first + 2);
+    EXPECT_EQ(drawing.Attribute(attribute).text, "No. " + std::to_string(i));
+    const EntityId line = i % 5 == 0 ? paper[i / 5] : model[at++];
+    ASSERT_EQ(drawing.HandleOf(line), first + 4);
+    EXPECT_EQ(drawing.Line(line).end[0], static_cast<double>(i));
+  }
+  EXPECT_TRUE(file->Bytes() == bytes);
 }
 
 // What a run does to a drawing: attribute texts, a red marker copy of a polyline, the temporary
