@@ -446,7 +446,7 @@ struct Drawing::Impl {
   Affine3 ReferenceMap(const BlockReferenceData& d, const Point3& origin) const {
     const OcsAxes axes = ArbitraryAxes(d.normal);
     const double angle = d.rotation * std::numbers::pi / 180;
-    const double c = std::cos(angle), s = std::sin(angle);
+    const auto [c, s] = CosSinOf(angle);
     Affine3 inner;  // rotation after scaling, about the base point
     inner.linear = {c * d.scale[0], -s * d.scale[1], 0, s * d.scale[0], c * d.scale[1], 0, 0, 0, d.scale[2]};
     const Point3 base = blocks[d.block].base;

@@ -39,17 +39,6 @@ void AddArcPoint(double cx, double cy, double r, double angle, double box[4]) {
 
 }  // namespace
 
-Point3 Affine3::ApplyLinear(const Point3& v) const {
-  return {linear[0] * v[0] + linear[1] * v[1] + linear[2] * v[2],
-          linear[3] * v[0] + linear[4] * v[1] + linear[5] * v[2],
-          linear[6] * v[0] + linear[7] * v[1] + linear[8] * v[2]};
-}
-
-Point3 Affine3::Apply(const Point3& p) const {
-  const Point3 v = ApplyLinear(p);
-  return {v[0] + offset[0], v[1] + offset[1], v[2] + offset[2]};
-}
-
 Affine3 Affine3::Then(const Affine3& outer) const {
   Affine3 result;
   for (int r = 0; r < 3; ++r) {
@@ -293,7 +282,7 @@ void TextBoxShape(const std::string& text, const TextPlacement& placement, const
   if (placement.horizontal != 4 && placement.horizontal != 3 && placement.horizontal != 5) {
     up = placement.vertical == 2 ? h / 2 : placement.vertical == 3 ? h : 0;
   }
-  const double c = std::cos(angle), s = std::sin(angle);
+  const auto [c, s] = CosSinOf(angle);
   auto corner = [&](double x, double y) {
     const double lx = x - along, ly = y - up;
     return Point3{anchor[0] + lx * c - ly * s, anchor[1] + lx * s + ly * c, anchor[2]};

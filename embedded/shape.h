@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,10 +19,26 @@ struct Affine3 {
   std::array<double, 9> linear{1, 0, 0, 0, 1, 0, 0, 0, 1};
   Point3 offset{};
 
-  Point3 Apply(const Point3& p) const;
-  Point3 ApplyLinear(const Point3& v) const;
+  Point3 Apply(const Point3& p) const {
+    const Point3 v = ApplyLinear(p);
+    return {v[0] + offset[0], v[1] + offset[1], v[2] + offset[2]};
+  }
+  Point3 ApplyLinear(const Point3& v) const {
+    return {linear[0] * v[0] + linear[1] * v[1] + linear[2] * v[2],
+            linear[3] * v[0] + linear[4] * v[1] + linear[5] * v[2],
+            linear[6] * v[0] + linear[7] * v[1] + linear[8] * v[2]};
+  }
   Affine3 Then(const Affine3& outer) const;  // outer after this
 };
+
+// Cosine and sine of an angle in radians; no call for the usual angle 0 (the same numbers).
+struct CosSin {
+  double cos, sin;
+};
+inline CosSin CosSinOf(double angle) {
+  if (angle == 0) return {1, angle};
+  return {std::cos(angle), std::sin(angle)};
+}
 
 struct Shape3 {
   struct Segment {
