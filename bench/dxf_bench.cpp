@@ -75,6 +75,20 @@ void BM_ReadAndSaveFileUnchanged(benchmark::State& state) {
   fs::remove(output);
 }
 
+// The same written to a file without the flush to disk and the rename: what the safety of the
+// atomic save costs.
+void BM_ReadAndWriteFileUnchangedWithoutFlush(benchmark::State& state) {
+  if (!HaveDrawing(state)) return;
+  const fs::path output = fs::path(ZAV_BENCH_DIR) / "cadastre_100000.out.dxf";
+  for (auto _ : state) {
+    Document document = Document::Read(DrawingPath());
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    document.Write([&](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(DrawingPath())));
+  fs::remove(output);
+}
+
 // The file's bytes taken over from memory, the output counted.
 void BM_ParseAndWriteUnchanged(benchmark::State& state) {
   if (!HaveDrawing(state)) return;
@@ -131,9 +145,10 @@ void BM_OpenAsDrawingAndWrite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadAndSaveFileUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ParseAndWriteUnchanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseEditAreasAndWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAsDrawingAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteFileUnchangedWithoutFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseAndWriteUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseEditAreasAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAsDrawingAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zav::dxf

@@ -1,6 +1,7 @@
-// A growable array of plain values for the big buffers of a drawing (its bytes, its tags). It
-// takes its memory straight from the system and asks for huge pages, since on files of a
-// hundred megabytes the page faults of ordinary allocations cost more than reading the tags.
+// A growable array of plain values for the big buffers of a drawing (its bytes, when they are
+// not mapped from its file). It takes its memory straight from the system and asks for huge
+// pages, since on files of a hundred megabytes the page faults of ordinary allocations cost more
+// than reading the tags.
 #pragma once
 
 #include <cstddef>

@@ -380,7 +380,12 @@ class DrawingBuilder {
           } else if constexpr (std::is_same_v<Kind, Polyline2d>) {
             drawing_.AddPolyline2d(where, props, std::move(geometry.data));
           } else if constexpr (std::is_same_v<Kind, Reference>) {
-            geometry.data.block = drawing_.AddBlock(std::move(geometry.block));
+            // References mostly follow others of the same block: its name is looked up once.
+            if (!last_block_name_ || geometry.block != *last_block_name_) {
+              last_block_name_ = geometry.block;
+              last_block_ = drawing_.AddBlock(std::move(geometry.block));
+            }
+            geometry.data.block = last_block_;
             const EntityId reference = drawing_.AddBlockReference(where, props, std::move(geometry.data));
             for (auto& [attribute_props, attribute] : geometry.attributes)
               drawing_.AddAttribute(reference, attribute_props, std::move(attribute));
@@ -405,6 +410,8 @@ class DrawingBuilder {
   Drawing& drawing_;
   std::unordered_map<std::string, GroupIndex>& ucs_records_;
   std::unordered_set<uint64_t> paper_space_records_;
+  std::optional<std::string> last_block_name_;  // of the reference added last, and its block
+  BlockId last_block_ = 0;
   // The drawing editor opens the plain 2D polylines of drawings before R13 as lightweight ones.
   const bool opens_as_lightweight_ = document_.Release() <= 1009;
 };
