@@ -190,6 +190,7 @@ struct Drawing::Impl {
 
   std::vector<std::string> layer_names;
   std::unordered_map<std::string, LayerId> layers_by_key;
+  LayerId last_layer = 0;  // the layer LayerFor found last
   std::vector<BlockDefinition> blocks;
   std::unordered_map<std::string, BlockId> blocks_by_key;
   std::vector<UcsRecord> ucs;
@@ -303,13 +304,15 @@ struct Drawing::Impl {
   }
 
   LayerId LayerFor(std::string_view name) {
+    // A file holds its entities in runs on one layer: the last answer first.
+    if (last_layer < layer_names.size() && layer_names[last_layer] == name) return last_layer;
     auto key = Key(name);
     auto found = layers_by_key.find(key);
-    if (found != layers_by_key.end()) return found->second;
+    if (found != layers_by_key.end()) return last_layer = found->second;
     const auto id = static_cast<LayerId>(layer_names.size());
     layer_names.emplace_back(name);
     layers_by_key.emplace(std::move(key), id);
-    return id;
+    return last_layer = id;
   }
 
   EntityId NewRecord(EntityKind kind, Space space, uint32_t owner, const EntityProps& props,
