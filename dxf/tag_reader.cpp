@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "dxf/dxf_error.h"
@@ -237,7 +238,7 @@ std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::st
   }
   starts.push_back(bytes.size());
   std::vector<std::optional<Reader::Part>> read(starts.size() - 1);
-  {
+  try {
     std::vector<std::jthread> workers;
     for (std::size_t part = 0; part + 1 < starts.size(); ++part)
       workers.emplace_back([&, part] {
@@ -247,6 +248,8 @@ std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::st
           // left empty: the file is read again in one go
         }
       });
+  } catch (const std::system_error&) {
+    return std::nullopt;  // no more threads to be had: read in one go
   }
   for (const auto& part : read)
     if (!part) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,23 +74,28 @@ void ReadInOrder(std::size_t count, const Read& read, const Take& take) {
   };
 
   std::vector<std::jthread> threads;
+  auto stop_workers = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    published_or_stopped.notify_all();
+    threads.clear();
+  };
   // Stops and joins the workers however the calling thread leaves (the threads go first).
   struct Stopper {
-    std::mutex& mutex;
-    bool& stop;
-    std::condition_variable& wake;
-    std::vector<std::jthread>& threads;
-    ~Stopper() {
-      {
-        std::lock_guard lock(mutex);
-        stop = true;
-      }
-      wake.notify_all();
-      threads.clear();
-    }
-  } stopper{mutex, stop, published_or_stopped, threads};
+    decltype(stop_workers)& stop;
+    ~Stopper() { stop(); }
+  } stopper{stop_workers};
+  try {
+    for (unsigned worker = 0; worker < workers; ++worker) threads.emplace_back(work, worker);
+  } catch (const std::system_error&) {
+    stop_workers();  // no more threads to be had: everything is read here
+    Scratch scratch;
+    for (std::size_t i = 0; i < count; ++i) take(read(i, scratch));
+    return;
+  }
   publish(0);
-  for (unsigned worker = 0; worker < workers; ++worker) threads.emplace_back(work, worker);
   for (std::size_t round = 0; round < rounds; ++round) {
     {
       std::unique_lock lock(mutex);
