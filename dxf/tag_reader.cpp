@@ -192,11 +192,11 @@ class Reader {
   bool seeking_handle_ = false;
 };
 
-// Where the next chunk of a file read in parallel may begin at or after `from`: a code line of
-// group code 0 followed by a type name. In a sound file that is always the beginning of a tag,
+// Where a part of a file read in parallel may begin, at or after `from`: a code line of group
+// code 0 followed by a type name. In a sound file that is always the beginning of a tag,
 // since a name cannot be the code line that would follow if "0" were a value. Returns the end
 // of the bytes when there is none.
-std::size_t ChunkStart(std::string_view bytes, std::size_t from) {
+std::size_t PartStart(std::string_view bytes, std::size_t from) {
   for (std::size_t at = bytes.find('\n', from); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
     std::size_t line = at + 1;
     while (line < bytes.size() && bytes[line] == ' ') ++line;
@@ -233,7 +233,7 @@ std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::st
   const std::string_view bytes = source.Bytes();
   std::vector<std::size_t> starts{begin};
   for (unsigned part = 1; part < parts; ++part) {
-    const std::size_t start = ChunkStart(bytes, begin + (bytes.size() - begin) / parts * part);
+    const std::size_t start = PartStart(bytes, begin + (bytes.size() - begin) / parts * part);
     if (start > starts.back() && start < bytes.size()) starts.push_back(start);
   }
   starts.push_back(bytes.size());
