@@ -228,6 +228,7 @@ struct Drawing::Impl {
   mutable std::optional<std::optional<Box3>> model_extents;  // outer: whether known
   mutable Shape3 scratch_shape;  // storage of Projected
   mutable Shape2 scratch_projection;
+  mutable std::vector<IndexEntry> scratch_candidates;  // storage of SelectByPolygon
 
   const Record& At(EntityId id) const {
     if (id >= records.size()) throw Error("no entity " + std::to_string(id));
@@ -579,6 +580,24 @@ struct Drawing::Impl {
     else index->Insert(wanted, EntryOf(id));
   }
 
+  // After a scaling about a base point. A shrink to half or less about a point well inside the
+  // box moves every point of the entity towards that point and away from the box's sides by
+  // far more than rounding: the box still holds the entity.
+  void ReindexScaled(EntityId id, const Point3& base_point, double factor) {
+    const EntityId indexed = records[id].space == Space::kReference ? records[id].owner : id;
+    if (index && factor <= 0.5 && records[indexed].space == Space::kModel) {
+      if (const IndexBox* kept = index->BoxOf(indexed)) {
+        const double x = base_point[0], y = base_point[1];
+        const double margin = 1e-9 * (std::abs(x) + std::abs(y) + (kept->x1 - kept->x0) + (kept->y1 - kept->y0));
+        if (x - margin > kept->x0 && x + margin < kept->x1 && y - margin > kept->y0 && y + margin < kept->y1) {
+          model_extents.reset();
+          return;
+        }
+      }
+    }
+    Reindex(id);
+  }
+
   // After a change of an attribute's text: the box of its reference mostly still holds it.
   void ReindexText(EntityId attribute) {
     const EntityId owner = records[attribute].owner;
@@ -861,7 +880,8 @@ void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
   if (r.kind == EntityKind::kBlockReference) {
     for (EntityId attribute : m.references[r.data].attributes) m.ScaleOne(attribute, base_point, factor);
   }
-  m.Reindex(entity);
+  if (r.space == Space::kReference && m.records[r.owner].space == Space::kBlock) m.BlockChanged();
+  m.ReindexScaled(entity, base_point, factor);
 }
 
 void Drawing::SetAttributeText(EntityId attribute, std::string text) {
@@ -915,7 +935,8 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
   }
   const SelectionPolygon polygon(points);
   impl_->EnsureIndex();
-  std::vector<IndexEntry> candidates;
+  std::vector<IndexEntry>& candidates = impl_->scratch_candidates;
+  candidates.clear();
   impl_->index->Query(ToIndexBox(polygon.WorldBox()), candidates);
   std::vector<EntityId> selected;
   for (const IndexEntry& candidate : candidates) {
@@ -967,6 +988,7 @@ void Drawing::ReleaseCaches() {
   m.block_in_progress = {};
   m.scratch_shape = {};
   m.scratch_projection = {};
+  m.scratch_candidates = {};
 }
 
 DrawingChanges Drawing::Changes() const {

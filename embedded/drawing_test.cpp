@@ -10,6 +10,7 @@
 #include "common/errors.h"
 
 #include "embedded/builder.h"
+#include "embedded/selection_filter.h"
 
 namespace zav::embedded {
 namespace {
@@ -223,6 +224,31 @@ TEST(Scaling, EveryKindComesBackExactly) {
     }
     EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
   }
+}
+
+// An attribute of a reference inside a block definition is part of the block's look: scaling
+// it changes every reference to that block.
+TEST(Scaling, AttributeInsideABlockChangesItsReferences) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  const BlockId outer = b.Block("OUTER");
+  b.BlockLine(outer, {0, 0, 0}, {1, 0, 0});
+  BlockReferenceData nested_data;
+  nested_data.block = b.Block("EMPTY");
+  const EntityId nested = drawing.AddBlockReference(Container::InBlock(outer), {}, nested_data);
+  AttributeData text{"A", "a rather long label text", {}};
+  text.placement.position = {0, 1, 0};
+  const EntityId attribute = drawing.AddAttribute(nested, {}, text);
+  const EntityId reference = b.Insert("0", "OUTER", {kX, kY, 0});
+  const std::vector<double> window{kX - 1, kY - 1, 0, kX + 20, kY - 1, 0, kX + 20, kY + 20, 0, kX - 1, kY + 20, 0};
+  const Box3 before = *drawing.Extents(reference);
+  EXPECT_EQ(drawing.SelectByPolygon(window, PolygonMode::kWindow, FilterMatcher()), std::vector<EntityId>{reference});
+
+  drawing.Scale(attribute, {0, 1, 0}, 10);
+  const Box3 after = *drawing.Extents(reference);
+  EXPECT_GT(after.max[0] - after.min[0], 5 * (before.max[0] - before.min[0]));
+  EXPECT_GT(after.max[1], before.max[1]);
+  EXPECT_TRUE(drawing.SelectByPolygon(window, PolygonMode::kWindow, FilterMatcher()).empty());
 }
 
 TEST(Scaling, ARealChangeStaysAndIsReported) {
