@@ -1,8 +1,7 @@
-// The spatial index of a drawing's model space: boxes that contain the entities' extents, in
-// packed R-trees (Hilbert order, bulk-built), one box per entity. A box is changed in place, its
-// ancestors growing with it; new entities wait in a short list and go into a second tree in
-// batches, which joins the main tree once it is large. Queries give the candidates whose box
-// meets an area; exact tests are the caller's.
+// The spatial index of a drawing's model space: boxes that contain the entities' extents, in a
+// Boost.Geometry R-tree (packed when built from the whole drawing), one box per entity, with what
+// a selection filter needs of each entity beside it. Queries give the candidates whose box meets
+// an area; exact tests are the caller's.
 #pragma once
 
 #include <cstddef>
