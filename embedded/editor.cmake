@@ -1,6 +1,6 @@
 # The embedded drawing editor: the in-memory drawing, its spatial index and exact selection
 # tests, and the host interface over it.
-find_package(Threads REQUIRED)
+find_package(Boost REQUIRED)
 
 add_library(zav_embedded
   builder.cpp
@@ -17,7 +17,7 @@ add_library(zav_embedded
   spatial_index.cpp
   wildcard.cpp)
 target_include_directories(zav_embedded PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zav_embedded PUBLIC zav_host zav_common PRIVATE Threads::Threads)
+target_link_libraries(zav_embedded PUBLIC zav_host zav_common PRIVATE Boost::headers)
 
 zav_add_tests(embedded_editor_tests
   SOURCES drawing_test.cpp editor_test.cpp selection_test.cpp spatial_index_test.cpp wildcard_test.cpp
