@@ -581,8 +581,8 @@ struct Drawing::Impl {
   }
 
   // After a scaling about a base point. A shrink to half or less about a point well inside the
-  // box moves every point of the entity towards that point and away from the box's sides by
-  // far more than rounding: the box still holds the entity.
+  // indexed box (of the entity, or of an attribute's reference) moves every point towards that
+  // point and away from the box's sides by far more than rounding: the box still holds it.
   void ReindexScaled(EntityId id, const Point3& base_point, double factor) {
     const EntityId indexed = records[id].space == Space::kReference ? records[id].owner : id;
     if (index && factor <= 0.5 && records[indexed].space == Space::kModel) {

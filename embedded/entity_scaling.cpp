@@ -163,10 +163,10 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   if (entity >= slot_.size()) slot_.resize(std::size_t{entity} + 1, kNoSlot);
   if (slot_[entity] == kNoSlot) {
     slot_[entity] = NewRecord();
-    Keep(data, At(slot_[entity]).original);
+    Keep(data, records_[slot_[entity]].original);
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
   }
-  Record& s = At(slot_[entity]);
+  Record& s = records_[slot_[entity]];
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
   for (int i = 0; i < 3; ++i) {
@@ -199,25 +199,22 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
 }
 
 uint32_t EntityScalings::NewRecord() {
-  uint32_t record;
-  if (!free_.empty()) {
-    record = free_.back();
-    free_.pop_back();
-  } else {
-    if (used_ % kChunk == 0) chunks_.push_back(std::make_unique<Record[]>(kChunk));
-    record = used_++;
+  if (free_.empty()) {
+    records_.emplace_back();
+    return static_cast<uint32_t>(records_.size() - 1);
   }
-  At(record) = Record{};
+  const uint32_t record = free_.back();
+  free_.pop_back();
+  records_[record] = Record{};
   return record;
 }
 
 void EntityScalings::Release(uint32_t record) {
   free_.push_back(record);
-  if (free_.size() < used_) return;
+  if (free_.size() < records_.size()) return;
   slot_ = {};
-  chunks_ = decltype(chunks_)();
+  records_.Clear();
   free_ = {};
-  used_ = 0;
 }
 
 void EntityScalings::Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor) {

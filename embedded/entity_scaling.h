@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "embedded/chunked_table.h"
 #include "embedded/entity_data.h"
 
 namespace zav::embedded {
@@ -70,16 +70,13 @@ class EntityScalings {
  private:
   template <class T>
   void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
-  Record& At(uint32_t record) { return chunks_[record / kChunk][record % kChunk]; }
   uint32_t NewRecord();
   void Release(uint32_t record);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
-  static constexpr uint32_t kChunk = 4096;  // records per chunk: they grow without moving
   // Storage is given back when no entity is scaled any more, as after a run.
   std::vector<uint32_t> slot_;  // per entity: its record, or kNoSlot
-  std::vector<std::unique_ptr<Record[]>> chunks_;
-  uint32_t used_ = 0;  // records handed out so far, free ones included
+  ChunkedTable<Record> records_;  // free ones included
   std::vector<uint32_t> free_;  // records not in use
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };
