@@ -54,7 +54,7 @@ RunParameters MapParameters() {
   parameters.PolygonLayerAbzugsflaechen = "GEB";
   parameters.BlName = "PARZ";
   parameters.AttTagString = "FLAECHE";
-  parameters.OverWriteValues = true;  // every iteration writes every label again
+  parameters.OverWriteValues = true;  // repeated runs write every label again
   return parameters;
 }
 
@@ -75,13 +75,34 @@ struct Session {
   }
 };
 
+// A run on a freshly opened drawing, as a user makes it: the first query builds the index and
+// every label gets its value. The map is made and dropped outside the timing, so that both map
+// sizes time the same work.
 void BM_WholeRun(benchmark::State& state) {
-  Session session(ParcelMap(static_cast<int>(state.range(0))));
   RunParameters parameters = MapParameters();
-  for (auto _ : state) ProcessOutlines(parameters);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<Session>(ParcelMap(static_cast<int>(state.range(0))));
+    state.ResumeTiming();
+    ProcessOutlines(parameters);
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WholeRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Runs again on the same drawing after a first one: the index is in place, the labels hold their
+// values already (and are written again) and the marker copies of earlier runs stay.
+void BM_RepeatedRun(benchmark::State& state) {
+  Session session(ParcelMap(static_cast<int>(state.range(0))));
+  RunParameters parameters = MapParameters();
+  ProcessOutlines(parameters);
+  for (auto _ : state) ProcessOutlines(parameters);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RepeatedRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One square outline whose perimeter gives the wanted number of points at distance 0.1.
 void BM_SegmentedExtraction(benchmark::State& state) {

@@ -18,10 +18,7 @@ void FaultInjector::Add(FaultRule rule) { rules_.push_back({std::move(rule), 0})
 
 void FaultInjector::Clear() { rules_.clear(); }
 
-void FaultInjector::Check(std::string_view qualified_member, std::optional<Handle> handle) {
-  auto counted = calls_.find(qualified_member);
-  if (counted == calls_.end()) counted = calls_.emplace(std::string(qualified_member), 0).first;
-  ++counted->second;
+void FaultInjector::Fire(std::string_view qualified_member, std::optional<Handle> handle) {
   for (auto& active : rules_) {
     const FaultRule& rule = active.rule;
     if (!NameMatches(rule.member, qualified_member)) continue;
@@ -35,7 +32,8 @@ void FaultInjector::Check(std::string_view qualified_member, std::optional<Handl
 
 int FaultInjector::Calls(std::string_view member) const {
   int total = 0;
-  for (const auto& [name, count] : calls_) {
+  for (const auto& [address, count] : calls_) {
+    const std::string_view name(address);
     if (name == member || PlainName(name) == member) total += count;
   }
   return total;

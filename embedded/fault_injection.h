@@ -1,11 +1,11 @@
 // Fault injection for the embedded editor's host members: a test names a member ("Area", or
 // qualified "LwPolyline.Area"), optionally lets it succeed a number of times first, limits how
 // often it fails and narrows it to one entity; the member then throws HostError. Every member
-// also counts its calls, so tests can tell what was called.
+// also counts its calls, so tests can tell what was called. Members name themselves by string
+// literals, and calls are counted by the literal's address: no hashing of names on every call.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -30,9 +30,17 @@ class FaultInjector {
   void Add(FaultRule rule);
   void Clear();  // removes the rules; counts stay
 
-  // Called on entry of every host member with its qualified name ("Class.Member") and, for
-  // entity members, the entity's handle. Throws HostError when a rule fires.
-  void Check(std::string_view qualified_member, std::optional<Handle> handle = std::nullopt);
+  // Called on entry of every host member with its qualified name ("Class.Member", a string
+  // literal) and, for entity members, what gives the entity's handle (asked only while there
+  // are rules). Throws HostError when a rule fires.
+  void Check(const char* qualified_member) {
+    Check(qualified_member, [] { return std::optional<Handle>(); });
+  }
+  template <class HandleOf>
+  void Check(const char* qualified_member, HandleOf&& handle_of) {
+    ++calls_[qualified_member];
+    if (!rules_.empty()) Fire(qualified_member, handle_of());
+  }
 
   // Calls of a member so far, by qualified or plain name; failed calls included.
   int Calls(std::string_view member) const;
@@ -43,12 +51,10 @@ class FaultInjector {
     FaultRule rule;
     int seen = 0;
   };
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
+  void Fire(std::string_view qualified_member, std::optional<Handle> handle);
+
   std::vector<ActiveRule> rules_;
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> calls_;
+  std::unordered_map<const char*, int> calls_;  // by the address of the member's name
 };
 
 }  // namespace zav::embedded

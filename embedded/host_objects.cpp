@@ -94,7 +94,9 @@ class EntityObject : public virtual host::Entity {
   }
 
  protected:
-  void Enter(const char* member) { document_->Faults().Check(member, drawing().HandleOf(entity_)); }
+  void Enter(const char* member) {
+    document_->Faults().Check(member, [&] { return std::optional<embedded::Handle>(drawing().HandleOf(entity_)); });
+  }
   Drawing& drawing() { return document_->drawing(); }
   const std::shared_ptr<Document>& document() const { return document_; }
 

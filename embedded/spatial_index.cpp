@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <boost/geometry.hpp>
@@ -23,6 +24,8 @@ using TreeValue = std::pair<BoostBox, EntityId>;
 using Tree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 
 constexpr uint32_t kAbsent = std::numeric_limits<uint32_t>::max();
+// More pending changes than one in this many entities: the tree is packed again.
+constexpr std::size_t kRepackShare = 8;
 
 BoostBox ToBoost(const IndexBox& box) { return {{box.x0, box.y0}, {box.x1, box.y1}}; }
 
@@ -38,6 +41,15 @@ struct SpatialIndex::State {
   // By entity id: the position in `items`, or kAbsent.
   std::vector<uint32_t> slot;
   std::vector<IndexItem> items;
+  // Entities whose box the tree does not hold yet, with the box it holds for them (none for a new
+  // entity). They go into the tree at the next query: one by one when few, by packing the whole
+  // tree again when many, which is cheaper than as many removals and insertions.
+  struct Pending {
+    EntityId entity;
+    std::optional<IndexBox> in_tree;
+  };
+  std::vector<Pending> pending;
+  std::vector<bool> is_pending;  // by position in `items`
   // The last answer, kept until the index changes: a run asks for one area several times.
   IndexBox answered_area;
   bool answer_known = false;
@@ -51,6 +63,36 @@ struct SpatialIndex::State {
     if (item.entry.entity >= slot.size()) slot.resize(item.entry.entity + 1, kAbsent);
     slot[item.entry.entity] = static_cast<uint32_t>(items.size());
     items.push_back(item);
+    is_pending.push_back(false);
+  }
+  void MarkPending(EntityId entity, std::optional<IndexBox> in_tree) {
+    answer_known = false;
+    const uint32_t position = slot[entity];
+    if (is_pending[position]) return;  // the tree still holds the box it held before
+    is_pending[position] = true;
+    pending.push_back({entity, in_tree});
+  }
+  void Pack() {
+    std::vector<TreeValue> values;
+    values.reserve(items.size());
+    for (const IndexItem& item : items) {
+      if (Usable(item.box)) values.emplace_back(ToBoost(item.box), item.entry.entity);
+    }
+    tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
+  }
+  void CatchUp() {
+    if (pending.empty()) return;
+    if (pending.size() > items.size() / kRepackShare) {
+      Pack();
+    } else {
+      for (const Pending& p : pending) {
+        if (p.in_tree && Usable(*p.in_tree)) tree.remove(TreeValue(ToBoost(*p.in_tree), p.entity));
+        const IndexBox& box = items[slot[p.entity]].box;
+        if (Usable(box)) tree.insert(TreeValue(ToBoost(box), p.entity));
+      }
+    }
+    for (const Pending& p : pending) is_pending[slot[p.entity]] = false;
+    pending.clear();
   }
 };
 
@@ -60,21 +102,15 @@ SpatialIndex::~SpatialIndex() = default;
 void SpatialIndex::Build(std::vector<IndexItem> items) {
   state_ = std::make_unique<State>();
   State& s = *state_;
-  std::vector<TreeValue> values;
-  values.reserve(items.size());
   s.items.reserve(items.size());
-  for (const IndexItem& item : items) {
-    s.Remember(item);
-    if (Usable(item.box)) values.emplace_back(ToBoost(item.box), item.entry.entity);
-  }
-  s.tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
+  for (const IndexItem& item : items) s.Remember(item);
+  s.Pack();
 }
 
 void SpatialIndex::Insert(const IndexBox& box, const IndexEntry& entry) {
   State& s = *state_;
-  s.answer_known = false;
   s.Remember({box, entry});
-  if (Usable(box)) s.tree.insert(TreeValue(ToBoost(box), entry.entity));
+  s.MarkPending(entry.entity, std::nullopt);
 }
 
 const IndexBox* SpatialIndex::BoxOf(EntityId entity) const {
@@ -86,10 +122,8 @@ void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
   State& s = *state_;
   IndexItem* item = s.Find(entity);
   if (!item || item->box == box) return;
-  s.answer_known = false;
-  if (Usable(item->box)) s.tree.remove(TreeValue(ToBoost(item->box), entity));
+  s.MarkPending(entity, item->box);
   item->box = box;
-  if (Usable(box)) s.tree.insert(TreeValue(ToBoost(box), entity));
 }
 
 void SpatialIndex::SetEntry(const IndexEntry& entry) {
@@ -102,6 +136,7 @@ void SpatialIndex::SetEntry(const IndexEntry& entry) {
 void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const {
   State& s = *state_;
   if (!s.answer_known || !(s.answered_area == area)) {
+    s.CatchUp();
     s.answer.clear();
     if (Usable(area)) {
       s.tree.query(bgi::intersects(ToBoost(area)),

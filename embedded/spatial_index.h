@@ -1,7 +1,8 @@
 // The spatial index of a drawing's model space: boxes that contain the entities' extents, in a
 // Boost.Geometry R-tree (packed when built from the whole drawing), one box per entity, with what
 // a selection filter needs of each entity beside it. Queries give the candidates whose box meets
-// an area; exact tests are the caller's.
+// an area; exact tests are the caller's. Additions and changed boxes reach the tree at the next
+// query, so that a batch of them (all labels growing at the end of a run) costs one packing.
 #pragma once
 
 #include <cstddef>

@@ -100,6 +100,13 @@ TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
   EXPECT_EQ(ask().size(), 2u);
   index_.SetBox(4, {0, 0, 1, 1});
   EXPECT_EQ(ask().size(), 1u);
+  // Moved twice between two queries: out of the area and back, then away again.
+  index_.SetBox(4, {-600, -600, -500, -500});
+  index_.SetBox(4, {-45, -45, -44, -44});
+  EXPECT_EQ(ask().size(), 2u);
+  index_.SetBox(50'000, {10, 10, 11, 11});
+  index_.SetBox(50'000, {12, 12, 13, 13});
+  EXPECT_EQ(ask().size(), 1u);
 }
 
 TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
