@@ -228,7 +228,7 @@ struct Drawing::Impl {
   mutable std::optional<std::optional<Box3>> model_extents;  // outer: whether known
   mutable Shape3 scratch_shape;  // storage of Projected
   mutable Shape2 scratch_projection;
-  mutable std::vector<IndexEntry> scratch_candidates;  // storage of SelectByPolygon
+  mutable std::vector<IndexItem> scratch_candidates;  // storage of SelectByPolygon
 
   const Record& At(EntityId id) const {
     if (id >= records.size()) throw Error("no entity " + std::to_string(id));
@@ -935,15 +935,24 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
   }
   const SelectionPolygon polygon(points);
   impl_->EnsureIndex();
-  std::vector<IndexEntry>& candidates = impl_->scratch_candidates;
+  std::vector<IndexItem>& candidates = impl_->scratch_candidates;
   candidates.clear();
   impl_->index->Query(ToIndexBox(polygon.WorldBox()), candidates);
   std::vector<EntityId> selected;
-  for (const IndexEntry& candidate : candidates) {
-    const EntityId e = candidate.entity;
-    if (!matches.Matches(*this, e, candidate.kind, candidate.layer, candidate.block)) continue;
-    const Shape2& shape = impl_->Projected(e, polygon.Origin());
-    const bool taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
+  for (const IndexItem& candidate : candidates) {
+    const IndexEntry& entry = candidate.entry;
+    const EntityId e = entry.entity;
+    if (!matches.Matches(*this, e, entry.kind, entry.layer, entry.block)) continue;
+    // Most candidates lie well inside or outside: their box decides, and their shape is only
+    // worked out near the polygon's edges.
+    const IndexBox& box = candidate.box;
+    const auto place = polygon.Place(box.x0, box.y0, box.x1, box.y1);
+    if (place == SelectionPolygon::BoxPlace::kApart) continue;
+    bool taken = place == SelectionPolygon::BoxPlace::kInside;
+    if (!taken) {
+      const Shape2& shape = impl_->Projected(e, polygon.Origin());
+      taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
+    }
     if (taken) selected.push_back(e);
   }
   std::sort(selected.begin(), selected.end(),

@@ -9,6 +9,8 @@ namespace {
 
 // Distances up to this share of the polygon's size count as contact.
 constexpr double kRelativeContact = 1e-9;
+// Rounding of coordinates relative to their size, with room to spare.
+constexpr double kRelativeRounding = 1e-12;
 // Polygons with more edges than this get an edge grid.
 constexpr std::size_t kGridFrom = 32;
 
@@ -230,6 +232,27 @@ bool SelectionPolygon::Touches(const Shape2::Point& p) const {
     const std::size_t j = i == 0 ? xs_.size() - 1 : i - 1;
     return PointSegmentDistance(p.x, p.y, xs_[j], ys_[j], xs_[i], ys_[i]) <= tolerance_;
   });
+}
+
+SelectionPolygon::BoxPlace SelectionPolygon::Place(double x0, double y0, double x1, double y1) const {
+  if (xs_.size() < 3 || !(x0 <= x1) || !(y0 <= y1)) return BoxPlace::kUnsure;
+  // Shapes are worked out relative to the polygon's origin, index boxes in world coordinates:
+  // a margin far above the rounding of either keeps the answer on the safe side.
+  const double margin = kRelativeRounding * (std::abs(origin_[0]) + std::abs(origin_[1]) +
+                                             std::abs(x0) + std::abs(y0) + std::abs(x1) + std::abs(y1));
+  x0 -= origin_[0] + margin;
+  y0 -= origin_[1] + margin;
+  x1 += margin - origin_[0];
+  y1 += margin - origin_[1];
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+    return BoxPlace::kUnsure;
+  }
+  if (x0 > max_x_ + tolerance_ || x1 < min_x_ - tolerance_ || y0 > max_y_ + tolerance_ || y1 < min_y_ - tolerance_) {
+    return BoxPlace::kApart;
+  }
+  if (AnyEdgeNear(x0, y0, x1, y1, [](std::size_t) { return true; })) return BoxPlace::kUnsure;
+  // No edge meets the box: it lies wholly on one side of the boundary, the side of a corner.
+  return Inside(x0, y0) ? BoxPlace::kInside : BoxPlace::kApart;
 }
 
 bool SelectionPolygon::HasInside(const Shape2& shape) const {

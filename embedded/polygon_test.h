@@ -22,6 +22,12 @@ class SelectionPolygon {
   bool HasInside(const Shape2& shape) const;       // wholly and strictly inside
   bool InsideOrCrossing(const Shape2& shape) const;
 
+  // Where a box in world coordinates lies: wholly and strictly inside, apart (neither inside nor
+  // touching), or unsure because an edge comes near it. Whatever the box holds lies there too,
+  // so a selection can take or leave an entity by its index box without working out its shape.
+  enum class BoxPlace { kInside, kApart, kUnsure };
+  BoxPlace Place(double x0, double y0, double x1, double y1) const;
+
  private:
   bool Inside(double x, double y) const;
   bool Touches(const Shape2::Segment& s) const;

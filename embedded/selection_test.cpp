@@ -152,6 +152,38 @@ TEST(PolygonSelection, ManyPointedPolygonWithLongEdges) {
   }
 }
 
+// Entities near a slanted edge whose boxes meet the edge or lie beyond it, at both offsets: the
+// boxes alone must not decide them.
+TEST(PolygonSelection, EntitiesWhoseBoxesMeetASlantedEdge) {
+  struct Probe {
+    const char* name;
+    double cx, cy, r;  // a circle; r = 0: the square (cx, cy)-(cx + 1, cy + 1)
+    bool window, crossing;
+  };
+  const Probe probes[] = {
+      {"circle inside, its box across the edge", 3.5, 3.5, 2, true, true},
+      {"circle outside, its box corner on the edge", 6, 6, 1, false, false},
+      {"circle crossing the edge", 4.5, 4.5, 1, false, true},
+      {"square within the polygon's box, beyond the edge", 6, 6, 0, false, false},
+      {"square well inside", 1, 1, 0, true, true},
+  };
+  for (const Offset& at : kOffsets) {
+    const std::vector<double> triangle{at.x, at.y, 0, at.x + 10, at.y, 0, at.x, at.y + 10, 0};
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(std::string(p.name) + " at " + at.name);
+      Drawing drawing;
+      DrawingBuilder b(drawing);
+      if (p.r > 0) {
+        b.Circle("P", {at.x + p.cx, at.y + p.cy, 0}, p.r);
+      } else {
+        b.Rectangle("P", at.x + p.cx, at.y + p.cy, at.x + p.cx + 1, at.y + p.cy + 1);
+      }
+      EXPECT_EQ(drawing.SelectByPolygon(triangle, PolygonMode::kWindow, FilterMatcher()).size() == 1, p.window);
+      EXPECT_EQ(drawing.SelectByPolygon(triangle, PolygonMode::kCrossing, FilterMatcher()).size() == 1, p.crossing);
+    }
+  }
+}
+
 TEST(PolygonSelection, NestedPolygonsAreBothInside) {
   Drawing drawing;
   DrawingBuilder b(drawing);

@@ -18,8 +18,9 @@ namespace bgi = boost::geometry::index;
 
 using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BoostBox = bg::model::box<BoostPoint>;
-// The tree holds a box and the entity; what a filter needs of the entity lives beside the tree.
-using TreeValue = std::pair<BoostBox, EntityId>;
+// The tree holds a box with what a filter needs of the entity, so that a query's answer needs
+// no further lookups (on a large drawing each would miss the caches).
+using TreeValue = std::pair<BoostBox, IndexEntry>;
 // Packed when built from all entities at once; quadratic splits for the few that come later.
 using Tree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 
@@ -41,19 +42,19 @@ struct SpatialIndex::State {
   // By entity id: the position in `items`, or kAbsent.
   std::vector<uint32_t> slot;
   std::vector<IndexItem> items;
-  // Entities whose box the tree does not hold yet, with the box it holds for them (none for a new
-  // entity). They go into the tree at the next query: one by one when few, by packing the whole
-  // tree again when many, which is cheaper than as many removals and insertions.
+  // Entities whose item the tree does not hold yet, with the item it holds for them (none for a
+  // new entity). They go into the tree at the next query: one by one when few, by packing the
+  // whole tree again when many, which is cheaper than as many removals and insertions.
   struct Pending {
     EntityId entity;
-    std::optional<IndexBox> in_tree;
+    std::optional<IndexItem> in_tree;
   };
   std::vector<Pending> pending;
   std::vector<bool> is_pending;  // by position in `items`
   // The last answer, kept until the index changes: a run asks for one area several times.
   IndexBox answered_area;
   bool answer_known = false;
-  std::vector<IndexEntry> answer;
+  std::vector<IndexItem> answer;
 
   IndexItem* Find(EntityId entity) {
     if (entity >= slot.size() || slot[entity] == kAbsent) return nullptr;
@@ -65,10 +66,10 @@ struct SpatialIndex::State {
     items.push_back(item);
     is_pending.push_back(false);
   }
-  void MarkPending(EntityId entity, std::optional<IndexBox> in_tree) {
+  void MarkPending(EntityId entity, std::optional<IndexItem> in_tree) {
     answer_known = false;
     const uint32_t position = slot[entity];
-    if (is_pending[position]) return;  // the tree still holds the box it held before
+    if (is_pending[position]) return;  // the tree still holds the item it held before
     is_pending[position] = true;
     pending.push_back({entity, in_tree});
   }
@@ -76,7 +77,7 @@ struct SpatialIndex::State {
     std::vector<TreeValue> values;
     values.reserve(items.size());
     for (const IndexItem& item : items) {
-      if (Usable(item.box)) values.emplace_back(ToBoost(item.box), item.entry.entity);
+      if (Usable(item.box)) values.emplace_back(ToBoost(item.box), item.entry);
     }
     tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
   }
@@ -86,9 +87,9 @@ struct SpatialIndex::State {
       Pack();
     } else {
       for (const Pending& p : pending) {
-        if (p.in_tree && Usable(*p.in_tree)) tree.remove(TreeValue(ToBoost(*p.in_tree), p.entity));
-        const IndexBox& box = items[slot[p.entity]].box;
-        if (Usable(box)) tree.insert(TreeValue(ToBoost(box), p.entity));
+        if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
+        const IndexItem& item = items[slot[p.entity]];
+        if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
       }
     }
     for (const Pending& p : pending) is_pending[slot[p.entity]] = false;
@@ -122,18 +123,19 @@ void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
   State& s = *state_;
   IndexItem* item = s.Find(entity);
   if (!item || item->box == box) return;
-  s.MarkPending(entity, item->box);
+  s.MarkPending(entity, *item);
   item->box = box;
 }
 
 void SpatialIndex::SetEntry(const IndexEntry& entry) {
-  if (IndexItem* item = state_->Find(entry.entity)) {
-    state_->answer_known = false;
-    item->entry = entry;
-  }
+  State& s = *state_;
+  IndexItem* item = s.Find(entry.entity);
+  if (!item || item->entry == entry) return;
+  s.MarkPending(entry.entity, *item);
+  item->entry = entry;
 }
 
-void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const {
+void SpatialIndex::Query(const IndexBox& area, std::vector<IndexItem>& candidates) const {
   State& s = *state_;
   if (!s.answer_known || !(s.answered_area == area)) {
     s.CatchUp();
@@ -141,7 +143,9 @@ void SpatialIndex::Query(const IndexBox& area, std::vector<IndexEntry>& candidat
     if (Usable(area)) {
       s.tree.query(bgi::intersects(ToBoost(area)),
                    boost::make_function_output_iterator([&](const TreeValue& value) {
-                     s.answer.push_back(s.items[s.slot[value.second]].entry);
+                     const BoostPoint& low = value.first.min_corner();
+                     const BoostPoint& high = value.first.max_corner();
+                     s.answer.push_back({{low.get<0>(), low.get<1>(), high.get<0>(), high.get<1>()}, value.second});
                    }));
     }
     s.answered_area = area;

@@ -1,7 +1,7 @@
 // The spatial index of a drawing's model space: boxes that contain the entities' extents, in a
-// Boost.Geometry R-tree (packed when built from the whole drawing), one box per entity, with what
-// a selection filter needs of each entity beside it. Queries give the candidates whose box meets
-// an area; exact tests are the caller's. Additions and changed boxes reach the tree at the next
+// Boost.Geometry R-tree (packed when built from the whole drawing), one box per entity, held with
+// what a selection filter needs of the entity. Queries give the candidates whose box meets an
+// area; exact tests are the caller's. Additions and changed boxes reach the tree at the next
 // query, so that a batch of them (all labels growing at the end of a run) costs one packing.
 #pragma once
 
@@ -55,9 +55,9 @@ class SpatialIndex {
   const IndexBox* BoxOf(EntityId entity) const;  // null when the entity is not in the index
   void SetBox(EntityId entity, const IndexBox& box);  // an entity in the index
   void SetEntry(const IndexEntry& entry);  // new data of the entity in the index it names
-  // Appends the entries whose box meets the area. The last answer is kept until the index
+  // Appends the items whose box meets the area. The last answer is kept until the index
   // changes, for selections that ask for one area several times in a row.
-  void Query(const IndexBox& area, std::vector<IndexEntry>& candidates) const;
+  void Query(const IndexBox& area, std::vector<IndexItem>& candidates) const;
   std::size_t Size() const;
 
  private:

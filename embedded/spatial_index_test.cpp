@@ -31,11 +31,12 @@ class IndexAgainstList : public ::testing::Test {
     ASSERT_EQ(index_.Size(), list_.size());
     for (int q = 0; q < queries; ++q) {
       const IndexBox area = RandomBox(q % 2 ? 50 : 400);
-      std::vector<IndexEntry> found;
+      std::vector<IndexItem> found;
       index_.Query(area, found);
       std::vector<EntityId> got, expected;
-      for (const auto& entry : found) {
+      for (const auto& [box, entry] : found) {
         got.push_back(entry.entity);
+        EXPECT_EQ(box, list_.at(entry.entity).first);
         EXPECT_EQ(entry, list_.at(entry.entity).second);
       }
       for (const auto& [id, item] : list_) {
@@ -86,7 +87,7 @@ TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
   // The same area asked again after each kind of change.
   const IndexBox area{-50, -50, -40, -40};
   auto ask = [&] {
-    std::vector<IndexEntry> found;
+    std::vector<IndexItem> found;
     index_.Query(area, found);
     return found;
   };
@@ -95,7 +96,7 @@ TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
   ASSERT_EQ(ask().size(), 1u);
   list_[4].second.layer = 42;
   index_.SetEntry(list_[4].second);
-  EXPECT_EQ(ask().at(0).layer, 42u);
+  EXPECT_EQ(ask().at(0).entry.layer, 42u);
   index_.Insert({-41, -41, -30, -30}, {50'000, 0, 0, EntityKind::kLine});
   EXPECT_EQ(ask().size(), 2u);
   index_.SetBox(4, {0, 0, 1, 1});
@@ -110,7 +111,7 @@ TEST_F(IndexAgainstList, BuildAdditionsAndChangesInPlace) {
 }
 
 TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
-  std::vector<IndexEntry> found;
+  std::vector<IndexItem> found;
   index_.Query({0, 0, 1, 1}, found);
   EXPECT_TRUE(found.empty());
   index_.Build({});
@@ -120,7 +121,7 @@ TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
   Add(7, {-INFINITY, -1, INFINITY, 1});
   index_.Query({0, 0, 0, 0}, found);  // touching counts
   std::vector<EntityId> ids;
-  for (const auto& entry : found) ids.push_back(entry.entity);
+  for (const auto& item : found) ids.push_back(item.entry.entity);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<EntityId>{5, 7}));
   ExpectSameAnswers(20);
