@@ -43,14 +43,16 @@ struct SpatialIndex::State {
   std::vector<uint32_t> slot;
   std::vector<IndexItem> items;
   // Entities whose item the tree does not hold yet, with the item it holds for them (none for a
-  // new entity). They go into the tree at the next query: one by one when few, by packing the
-  // whole tree again when many, which is cheaper than as many removals and insertions.
+  // new entity). They go into the tree at the next query: one by one when few; when many, by
+  // packing the whole tree again, which is cheaper than as many removals and insertions and
+  // needs no record of each change.
   struct Pending {
     EntityId entity;
     std::optional<IndexItem> in_tree;
   };
   std::vector<Pending> pending;
   std::vector<bool> is_pending;  // by position in `items`
+  bool repack = false;
   // The last answer, kept until the index changes: a run asks for one area several times.
   IndexBox answered_area;
   bool answer_known = false;
@@ -69,7 +71,13 @@ struct SpatialIndex::State {
   void MarkPending(EntityId entity, std::optional<IndexItem> in_tree) {
     answer_known = false;
     const uint32_t position = slot[entity];
-    if (is_pending[position]) return;  // the tree still holds the item it held before
+    if (repack || is_pending[position]) return;  // the tree still holds the item it held before
+    if (pending.size() >= items.size() / kRepackShare) {
+      repack = true;
+      std::vector<Pending>().swap(pending);
+      is_pending.assign(is_pending.size(), false);
+      return;
+    }
     is_pending[position] = true;
     pending.push_back({entity, in_tree});
   }
@@ -82,17 +90,17 @@ struct SpatialIndex::State {
     tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
   }
   void CatchUp() {
-    if (pending.empty()) return;
-    if (pending.size() > items.size() / kRepackShare) {
+    if (repack) {
       Pack();
-    } else {
-      for (const Pending& p : pending) {
-        if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
-        const IndexItem& item = items[slot[p.entity]];
-        if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
-      }
+      repack = false;
+      return;
     }
-    for (const Pending& p : pending) is_pending[slot[p.entity]] = false;
+    for (const Pending& p : pending) {
+      if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
+      const IndexItem& item = items[slot[p.entity]];
+      if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
+      is_pending[slot[p.entity]] = false;
+    }
     pending.clear();
   }
 };
