@@ -24,36 +24,53 @@ void Put(Originals& o, std::size_t at, const Point3& p) {
 }
 Point3 Get(const Originals& o, std::size_t at) { return {o[at], o[at + 1], o[at + 2]}; }
 
-// The numbers that scalings change, as they are now.
-void Keep(const PolylineData& d, Originals& o) { Put(o, 0, AnchorOf(d)); }
-void Keep(const BlockReferenceData& d, Originals& o) {
-  Put(o, 0, d.insertion);
-  Put(o, 3, d.scale);
+// The numbers that scalings change, each with its place among the originals: points go to
+// point(at, field), lengths to length(at, field). Keeping, scaling and restoring all go by it.
+template <class OnPoint, class OnLength>
+void Fields(BlockReferenceData& d, OnPoint&& point, OnLength&& length) {
+  point(0, d.insertion);
+  for (std::size_t i = 0; i < 3; ++i) length(3 + i, d.scale[i]);
 }
-void Keep(const TextPlacement& p, Originals& o) {
-  Put(o, 0, p.position);
-  Put(o, 3, p.alignment);
-  o[6] = p.height;
+template <class OnPoint, class OnLength>
+void Fields(TextPlacement& p, OnPoint&& point, OnLength&& length) {
+  point(0, p.position);
+  point(3, p.alignment);
+  length(6, p.height);
 }
-void Keep(const AttributeData& d, Originals& o) { Keep(d.placement, o); }
-void Keep(const AttributeDefinitionData& d, Originals& o) { Keep(d.placement, o); }
-void Keep(const TextData& d, Originals& o) { Keep(d.placement, o); }
-void Keep(const LineData& d, Originals& o) {
-  Put(o, 0, d.start);
-  Put(o, 3, d.end);
+template <class OnPoint, class OnLength>
+void Fields(AttributeData& d, OnPoint&& point, OnLength&& length) { Fields(d.placement, point, length); }
+template <class OnPoint, class OnLength>
+void Fields(AttributeDefinitionData& d, OnPoint&& point, OnLength&& length) { Fields(d.placement, point, length); }
+template <class OnPoint, class OnLength>
+void Fields(TextData& d, OnPoint&& point, OnLength&& length) { Fields(d.placement, point, length); }
+template <class OnPoint, class OnLength>
+void Fields(LineData& d, OnPoint&& point, OnLength&&) {
+  point(0, d.start);
+  point(3, d.end);
 }
-void Keep(const CircleData& d, Originals& o) {
-  Put(o, 0, d.center);
-  o[3] = d.radius;
+template <class OnPoint, class OnLength>
+void Fields(CircleData& d, OnPoint&& point, OnLength&& length) {
+  point(0, d.center);
+  length(3, d.radius);
 }
-void Keep(const ArcData& d, Originals& o) {
-  Put(o, 0, d.center);
-  o[3] = d.radius;
+template <class OnPoint, class OnLength>
+void Fields(ArcData& d, OnPoint&& point, OnLength&& length) {
+  point(0, d.center);
+  length(3, d.radius);
 }
-void Keep(const GenericData& d, Originals& o) {
+template <class OnPoint, class OnLength>
+void Fields(GenericData& d, OnPoint&& point, OnLength&&) {
   if (!d.extents) return;
-  Put(o, 0, d.extents->min);
-  Put(o, 3, d.extents->max);
+  point(0, d.extents->min);
+  point(3, d.extents->max);
+}
+
+// The numbers that scalings change, as they are now. A polyline keeps only its anchor here; its
+// vertices are kept whole beside the records.
+void Keep(PolylineData& d, Originals& o) { Put(o, 0, AnchorOf(d)); }
+template <class T>
+void Keep(T& d, Originals& o) {
+  Fields(d, [&](std::size_t at, const Point3& p) { Put(o, at, p); }, [&](std::size_t at, double v) { o[at] = v; });
 }
 
 // An original point under the record's similarity.
@@ -76,61 +93,16 @@ void Apply(const Record& s, const PolylineData& original, PolylineData& data) {
     if (i == 0) data.elevation = q[2];
   }
 }
-void Apply(const Record& s, BlockReferenceData& data) {
-  data.insertion = Scaled(s, 0);
-  for (int i = 0; i < 3; ++i) data.scale[i] = s.original[3 + i] * s.scale;
-}
-void Apply(const Record& s, TextPlacement& placement) {
-  placement.position = Scaled(s, 0);
-  placement.alignment = Scaled(s, 3);
-  placement.height = s.original[6] * s.scale;
-}
-void Apply(const Record& s, AttributeData& data) { Apply(s, data.placement); }
-void Apply(const Record& s, AttributeDefinitionData& data) { Apply(s, data.placement); }
-void Apply(const Record& s, TextData& data) { Apply(s, data.placement); }
-void Apply(const Record& s, LineData& data) {
-  data.start = Scaled(s, 0);
-  data.end = Scaled(s, 3);
-}
-void Apply(const Record& s, CircleData& data) {
-  data.center = Scaled(s, 0);
-  data.radius = s.original[3] * s.scale;
-}
-void Apply(const Record& s, ArcData& data) {
-  data.center = Scaled(s, 0);
-  data.radius = s.original[3] * s.scale;
-}
-void Apply(const Record& s, GenericData& data) {
-  if (data.extents) data.extents = Box3{Scaled(s, 0), Scaled(s, 3)};
+template <class T>
+void Apply(const Record& s, T& data) {
+  Fields(data, [&](std::size_t at, Point3& p) { p = Scaled(s, at); },
+         [&](std::size_t at, double& v) { v = s.original[at] * s.scale; });
 }
 
 // The original numbers, exactly.
-void Restore(const Originals& o, BlockReferenceData& data) {
-  data.insertion = Get(o, 0);
-  data.scale = Get(o, 3);
-}
-void Restore(const Originals& o, TextPlacement& placement) {
-  placement.position = Get(o, 0);
-  placement.alignment = Get(o, 3);
-  placement.height = o[6];
-}
-void Restore(const Originals& o, AttributeData& data) { Restore(o, data.placement); }
-void Restore(const Originals& o, AttributeDefinitionData& data) { Restore(o, data.placement); }
-void Restore(const Originals& o, TextData& data) { Restore(o, data.placement); }
-void Restore(const Originals& o, LineData& data) {
-  data.start = Get(o, 0);
-  data.end = Get(o, 3);
-}
-void Restore(const Originals& o, CircleData& data) {
-  data.center = Get(o, 0);
-  data.radius = o[3];
-}
-void Restore(const Originals& o, ArcData& data) {
-  data.center = Get(o, 0);
-  data.radius = o[3];
-}
-void Restore(const Originals& o, GenericData& data) {
-  if (data.extents) data.extents = Box3{Get(o, 0), Get(o, 3)};
+template <class T>
+void Restore(const Originals& o, T& data) {
+  Fields(data, [&](std::size_t at, Point3& p) { p = Get(o, at); }, [&](std::size_t at, double& v) { v = o[at]; });
 }
 
 }  // namespace
