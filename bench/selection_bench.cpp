@@ -24,13 +24,10 @@ struct ParcelMap {
   int parcels = 0;
 };
 
-// About `entities` entities: a third each parcels, buildings and labels (with one attribute).
-ParcelMap& MapOf(int entities) {
-  static std::map<int, ParcelMap> maps;
-  auto found = maps.find(entities);
-  if (found != maps.end()) return found->second;
+// A square grid of parcels, each with a building and a label (with one attribute) inside.
+ParcelMap MakeMap(int parcels) {
   ParcelMap map;
-  map.parcels = entities / 3;
+  map.parcels = parcels;
   map.columns = 1;
   while (map.columns * map.columns < map.parcels) ++map.columns;
   auto drawing = std::make_shared<Drawing>();
@@ -44,6 +41,15 @@ ParcelMap& MapOf(int entities) {
   }
   map.app = Application::Create();
   map.document = map.app->Open(drawing);
+  return map;
+}
+
+// About `entities` entities: a third each parcels, buildings and labels.
+ParcelMap& MapOf(int entities) {
+  static std::map<int, ParcelMap> maps;
+  auto found = maps.find(entities);
+  if (found != maps.end()) return found->second;
+  ParcelMap map = MakeMap(entities / 3);
   // Build the index before timing, as the first query of a run does.
   map.document->drawing().SelectByPolygon({kEast, kNorth, 0, kEast + 1, kNorth, 0, kEast, kNorth + 1, 0},
                                           PolygonMode::kWindow, FilterMatcher());
@@ -117,23 +123,7 @@ BENCHMARK(BM_CrossingEverythingScattered)->Arg(10'000)->Arg(100'000)->Arg(1'000'
 void BM_RunWorkload(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    ParcelMap map;
-    {
-      auto drawing = std::make_shared<Drawing>();
-      DrawingBuilder b(*drawing);
-      b.LabelBlock("LABEL", {"FLAECHE"}, 2);
-      map.parcels = static_cast<int>(state.range(0));
-      map.columns = 1;
-      while (map.columns * map.columns < map.parcels) ++map.columns;
-      for (int i = 0; i < map.parcels; ++i) {
-        const double x = kEast + (i % map.columns) * kSide, y = kNorth + (i / map.columns) * kSide;
-        b.Polyline("Parzellen", {{x, y}, {x + kSide, y, 0.1}, {x + kSide, y + kSide}, {x, y + kSide}});
-        b.Rectangle("Gebaeude", x + 2, y + 2, x + 8, y + 7);
-        b.Insert("Beschriftung", "LABEL", {x + kSide / 2, y + kSide / 2, 0}, {{"FLAECHE", ""}});
-      }
-      map.app = Application::Create();
-      map.document = map.app->Open(drawing);
-    }
+    ParcelMap map = MakeMap(static_cast<int>(state.range(0)));
     state.ResumeTiming();
     auto sets = map.document->SelectionSets();
     auto labels = sets->Add("Labels");
