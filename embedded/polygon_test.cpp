@@ -234,6 +234,10 @@ bool SelectionPolygon::Touches(const Shape2::Point& p) const {
   });
 }
 
+bool SelectionPolygon::Apart(double x0, double y0, double x1, double y1) const {
+  return x0 > max_x_ + tolerance_ || x1 < min_x_ - tolerance_ || y0 > max_y_ + tolerance_ || y1 < min_y_ - tolerance_;
+}
+
 SelectionPolygon::BoxPlace SelectionPolygon::Place(double x0, double y0, double x1, double y1) const {
   if (xs_.size() < 3 || !(x0 <= x1) || !(y0 <= y1)) return BoxPlace::kUnsure;
   // Shapes are worked out relative to the polygon's origin, index boxes in world coordinates:
@@ -247,9 +251,7 @@ SelectionPolygon::BoxPlace SelectionPolygon::Place(double x0, double y0, double 
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
     return BoxPlace::kUnsure;
   }
-  if (x0 > max_x_ + tolerance_ || x1 < min_x_ - tolerance_ || y0 > max_y_ + tolerance_ || y1 < min_y_ - tolerance_) {
-    return BoxPlace::kApart;
-  }
+  if (Apart(x0, y0, x1, y1)) return BoxPlace::kApart;
   if (AnyEdgeNear(x0, y0, x1, y1, [](std::size_t) { return true; })) return BoxPlace::kUnsure;
   // No edge meets the box: it lies wholly on one side of the boundary, the side of a corner.
   return Inside(x0, y0) ? BoxPlace::kInside : BoxPlace::kApart;
@@ -277,10 +279,7 @@ bool SelectionPolygon::HasInside(const Shape2& shape) const {
 
 bool SelectionPolygon::InsideOrCrossing(const Shape2& shape) const {
   if (xs_.size() < 3) return false;
-  auto apart = [&](const Box2& b) {
-    return b.x0 > max_x_ + tolerance_ || b.x1 < min_x_ - tolerance_ ||
-           b.y0 > max_y_ + tolerance_ || b.y1 < min_y_ - tolerance_;
-  };
+  auto apart = [&](const Box2& b) { return Apart(b.x0, b.y0, b.x1, b.y1); };
   for (const auto& s : shape.segments) {
     if (apart(BoxOf(s))) continue;
     if (Touches(s) || Inside(s.ax, s.ay)) return true;

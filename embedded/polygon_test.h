@@ -30,6 +30,8 @@ class SelectionPolygon {
 
  private:
   bool Inside(double x, double y) const;
+  // Whether a box (relative to the origin) is farther than contact from the polygon's box.
+  bool Apart(double x0, double y0, double x1, double y1) const;
   bool Touches(const Shape2::Segment& s) const;
   bool Touches(const Shape2::Arc& a) const;
   bool Touches(const Shape2::Point& p) const;
