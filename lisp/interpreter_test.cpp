@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,33 @@ TEST(InterpreterTest, FunctionNamedAndCallReachDefinedFunctions) {
   EXPECT_EQ(Print(in.Call(add, arguments)), "5.5");
   EXPECT_TRUE(in.FunctionNamed("add-missing").IsNil());
   EXPECT_TRUE(in.FunctionNamed("pi").IsNil());  // a variable, not a function
+}
+
+// rtos in decimal mode writes the exact binary value rounded half to even, as std::to_chars
+// does, whatever the magnitude: survey coordinates, ties, tiny and huge numbers.
+TEST(InterpreterTest, RtosWritesWhatToCharsWrites) {
+  Interpreter in;
+  const Value rtos = in.FunctionNamed("rtos");
+  std::mt19937_64 random(14);
+  std::vector<double> numbers = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 1e-5, 7.62939453125e-06,
+                                 9007199254740991.0, 9007199254740992.0, 1e300, 4.9e-324, -1e-17};
+  for (int i = 0; i < 20000; ++i) {
+    numbers.push_back(std::uniform_real_distribution<double>(-1e8, 1e8)(random));
+    numbers.push_back(32500000 + std::uniform_real_distribution<double>(0, 1000)(random));
+    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)));
+    numbers.push_back(static_cast<double>(random() % 100000) / 8);  // ties at low precisions
+  }
+  for (double number : numbers) {
+    for (int precision : {0, 1, 2, 4, 9, 16}) {
+      char buffer[400];
+      auto end = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, precision).ptr;
+      std::string expected(buffer, end);
+      if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+      const Value arguments[] = {Value(number), Value(2), Value(precision)};
+      Value text = in.Call(rtos, arguments);
+      ASSERT_EQ(text.AsString().View(), expected) << number << " to " << precision << " decimals";
+    }
+  }
 }
 
 class SegmentationTest : public testing::Test {

@@ -1,6 +1,6 @@
 add_library(zav_lisp
   lisp_error.cpp value.cpp symbol_table.cpp printer.cpp reader.cpp interpreter.cpp arguments.cpp
-  control_forms.cpp arithmetic.cpp strings.cpp lists.cpp evaluation.cpp curves.cpp)
+  compiler.cpp control_forms.cpp arithmetic.cpp strings.cpp lists.cpp evaluation.cpp curves.cpp)
 target_include_directories(zav_lisp PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_lisp PUBLIC zav_common)
 

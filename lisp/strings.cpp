@@ -1,6 +1,8 @@
 // Strings and number texts. Strings are UTF-8: lengths and positions count characters.
 // Number texts always use a point, whatever the user's locale.
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -69,32 +71,85 @@ Value Substr(Interpreter&, Args args) {
 }
 
 // "-0.0000" says nothing that "0.0000" does not; a rounded-away sign is dropped.
-void DropNegativeZero(std::string& text) {
-  if (text.empty() || text[0] != '-') return;
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (text[i] != '0' && text[i] != '.') return;
+size_t DropNegativeZero(char* text, size_t size) {
+  if (size == 0 || text[0] != '-') return size;
+  for (size_t i = 1; i < size; ++i) {
+    if (text[i] != '0' && text[i] != '.') return size;
   }
-  text.erase(0, 1);
+  std::memmove(text, text + 1, size - 1);
+  return size - 1;
 }
 
-std::string DecimalText(double value, int precision) {
+__extension__ using Wide = unsigned __int128;
+
+// Fixed notation with `precision` decimals of the exact binary value, rounded half to even
+// (as std::to_chars writes it), for numbers below 2^53 whose fraction has at most 70 bits:
+// survey coordinates and lengths. Integer arithmetic only; 0 (nothing written) otherwise.
+size_t ExactFixedText(double value, int precision, char* out) {
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool negative = bits >> 63;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0 && mantissa != 0) return 0;  // subnormal
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  const int exponent = biased == 0 ? 0 : biased - 1075;  // value = mantissa * 2^exponent
+  if (exponent > 0 || exponent < -70) return 0;
+  const int shift = -exponent;
+  uint64_t integer = shift >= 64 ? 0 : mantissa >> shift;
+  const Wide fraction_bits = shift == 0 ? 0 : mantissa & ((Wide{1} << shift) - 1);
+  static constexpr uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+      1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+      1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
+      10000000000000000ull};
+  const Wide scale = kPowersOfTen[precision];
+  // decimals = round(fraction_bits * 10^precision / 2^shift), half to even.
+  const Wide scaled = fraction_bits * scale;
+  Wide decimals = shift == 0 ? 0 : scaled >> shift;
+  if (shift > 0) {
+    const Wide rest = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    // The digit that decides a tie is the last one written: of the integer without decimals.
+    const bool odd = ((precision == 0 ? integer : static_cast<uint64_t>(decimals)) & 1) != 0;
+    if (rest > half || (rest == half && odd)) ++decimals;
+  }
+  if (decimals == scale) {
+    decimals = 0;
+    ++integer;
+  }
+  char* at = out;
+  if (negative) *at++ = '-';
+  at = std::to_chars(at, at + 24, integer).ptr;
+  if (precision > 0) {
+    *at++ = '.';
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(decimals)).ptr;
+    const auto written = static_cast<int>(end - digits);
+    std::memset(at, '0', static_cast<size_t>(precision - written));
+    std::memcpy(at + (precision - written), digits, static_cast<size_t>(written));
+    at += precision;
+  }
+  return static_cast<size_t>(at - out);
+}
+
+Value DecimalText(double value, int precision) {
   // Fixed notation of a double is at most 309 digits before the point.
   char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  std::string text(buffer, result.ptr);
-  DropNegativeZero(text);
-  return text;
+  size_t size = ExactFixedText(value, precision, buffer);
+  if (size == 0) {
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    size = static_cast<size_t>(result.ptr - buffer);
+  }
+  return Value::Text(std::string_view(buffer, DropNegativeZero(buffer, size)));
 }
 
-std::string ScientificText(double value, int precision) {
+Value ScientificText(double value, int precision) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
-  std::string text(buffer, result.ptr);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
+  size_t size = static_cast<size_t>(result.ptr - buffer);
+  for (size_t i = 0; i < size; ++i) {
+    if (buffer[i] == 'e') buffer[i] = 'E';
   }
-  DropNegativeZero(text);
-  return text;
+  return Value::Text(std::string_view(buffer, DropNegativeZero(buffer, size)));
 }
 
 // (rtos number [mode [precision]]): mode 2 decimal (the default), mode 1 scientific;
@@ -107,8 +162,8 @@ Value Rtos(Interpreter&, Args args) {
   if (precision < 0 || precision > 16) BadArgumentValue("rtos precision not within 0 to 16:", args[2]);
   if (!std::isfinite(value)) BadArgumentValue("rtos of a number that is not finite:", args[0]);
   switch (mode) {
-    case 1: return Value::Text(ScientificText(value, precision));
-    case 2: return Value::Text(DecimalText(value, precision));
+    case 1: return ScientificText(value, precision);
+    case 2: return DecimalText(value, precision);
     default: BadArgumentValue("rtos mode not supported (1 or 2):", args[1]);
   }
 }
