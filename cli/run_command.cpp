@@ -74,7 +74,22 @@ void SaveOutputs(const DrawingFile& file, const OutputTarget& target, const RunO
   });
 }
 
-void PrintWarnings(std::ostream& err, const RunParameters& p, const RunCounts& c) {
+// Names the outlines that got no value because they gave no polygon (the first few of them).
+void PrintOutlinesWithoutPolygon(std::ostream& err, const RunParameters& p, const std::vector<std::string>& handles) {
+  constexpr size_t kNamed = 20;
+  if (handles.empty()) return;
+  err << "parzello run: warning: " << handles.size() << (handles.size() == 1 ? " outline" : " outlines")
+      << " gave no polygon and got no value";
+  if (p.CalcSegmentierung) err << " (in segmented mode also when a limit of the AutoLISP evaluation stopped it)";
+  err << ":";
+  for (size_t i = 0; i < handles.size() && i < kNamed; ++i) err << " " << handles[i];
+  if (handles.size() > kNamed) err << " ...";
+  err << "\n";
+}
+
+void PrintWarnings(std::ostream& err, const RunParameters& p, const RunTally& tally) {
+  const RunCounts& c = tally.Counts();
+  PrintOutlinesWithoutPolygon(err, p, tally.OutlinesWithoutPolygon());
   if (c.outlines_with_polygon == 0) {
     err << "parzello run: warning: no outline with at least three points on layer \"" << p.PolygonLayer << "\"\n";
   } else if (c.attributes_written == 0 && c.attributes_kept == 0) {
@@ -126,7 +141,7 @@ int RunCommand(const RunOptions& options, const Console& console) {
   PrintSummary(console.out, tally.Counts());
   if (options.report) console.out << "  report: " << options.report->string() << "\n";
   console.out.flush();  // the summary before any warning on a terminal
-  PrintWarnings(console.err, *parameters, tally.Counts());
+  PrintWarnings(console.err, *parameters, tally);
   return kExitDone;
 }
 

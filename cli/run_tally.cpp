@@ -24,6 +24,8 @@ void RunTally::OutlineDone(int32_t index, int32_t count, bool has_polygon) {
   progress_(index + 1, count);
 }
 
+void RunTally::OutlineWithoutPolygon(const std::string& handle) { without_polygon_.push_back(handle); }
+
 void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& tag,
                                 const std::string& old_text, const std::string& new_text) {
   ++counts_.attributes_written;

@@ -50,6 +50,10 @@ class RunTally : public RunObserver {
 
   void OutlinesFound(int32_t count) override;
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override;
+  // The handles of the outlines that gave no polygon, in run order.
+  const std::vector<std::string>& OutlinesWithoutPolygon() const { return without_polygon_; }
+
+  void OutlineWithoutPolygon(const std::string& handle) override;
   void AttributeWritten(const std::string& reference_handle, const std::string& tag,
                         const std::string& old_text, const std::string& new_text) override;
   void AttributeKept(const std::string& reference_handle, const std::string& tag,
@@ -64,6 +68,7 @@ class RunTally : public RunObserver {
   std::vector<AttributeChange> changes_;
   std::map<std::pair<std::string, std::string>, std::size_t> change_of_attribute_;
   std::vector<MarkerCopy> markers_;
+  std::vector<std::string> without_polygon_;
 };
 
 // The report: a header row, one row per changed attribute, one per marker (csv.h).

@@ -57,6 +57,21 @@ TEST(InterpreterTest, StepBudgetEndsRunawayLoopsAndIsFreshForEachEvaluation) {
   EXPECT_EQ(Print(Evaluate(in, loop)), "1000");
 }
 
+// The budget grows with the data an evaluation builds and keeps: a loop that keeps producing
+// runs as long as it needs, one that produces nothing or only throws away ends, and so does
+// one that keeps growing beyond the data limit.
+TEST(InterpreterTest, TheBudgetGrowsWithTheDataKeptAndRunawaysStillEnd) {
+  Interpreter in(nullptr, Limits{.max_steps = 10'000, .max_data_bytes = 1 << 20});
+  // About 60,000 steps, each turn adding to the text it keeps.
+  const std::string producing =
+      "(progn (setq i 0 s \"\") (while (< i 10000) (setq s (strcat s \";0.1;0.2\") i (1+ i))) (strlen s))";
+  EXPECT_EQ(Print(Evaluate(in, producing)), "80000");
+  EXPECT_EQ(KindOf(in, "(while t (setq p (list 1 2 3)))"), ErrorKind::kStepBudget);
+  EXPECT_EQ(KindOf(in, "(progn (setq l nil) (while t (setq l (cons 1 l))))"), ErrorKind::kDataBudget);
+  Evaluate(in, "(setq l nil)");
+  EXPECT_EQ(Print(Evaluate(in, "(+ 1 2)")), "3");
+}
+
 TEST(InterpreterTest, DeepNestingIsAnErrorNotACrash) {
   Interpreter in;
   struct Case {
@@ -192,6 +207,15 @@ TEST_F(SegmentationTest, NothingForAShortPathOrAMissingEntity) {
   // handent gives nil for a handle of no entity; asking nil for a point is an error.
   Evaluate(in_, SegmentationDefinition("DEAD", 0.1, 40));
   EXPECT_EQ(KindOf(in_, kSegmentationCall), ErrorKind::kBadArgumentType);
+}
+
+TEST_F(SegmentationTest, AnOutlineOfManyPointsIsNotCutShortByTheStepBudget) {
+  Interpreter in(&drawing_, Limits{.max_steps = 100'000});
+  drawing_.AddPolyline("2F", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, true);
+  // 40,000 points take some 800,000 steps.
+  in.Evaluate(in.Read(SegmentationDefinition("2F", 0.1, 4000)));
+  Value text = in.Evaluate(in.Read(kSegmentationCall));
+  EXPECT_GE(Points(std::string(text.AsString().View())).size(), 39'999u);
 }
 
 TEST_F(SegmentationTest, TheCurveIsLookedUpOncePerEvaluation) {

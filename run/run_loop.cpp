@@ -78,7 +78,13 @@ class Run {
     labels_doubt.Step([&] { Held(labels_).Clear(); });
     deduction_sets.Step([&] { Held(window_).Clear(); });
     deduction_sets.Step([&] { Held(crossing_).Clear(); });
-    if (polygon.size() / 3 <= 2) return false;
+    if (polygon.size() / 3 <= 2) {
+      if (observer_) {
+        auto handle = mode_.Value([&] { return outline->Handle(); });
+        observer_->OutlineWithoutPolygon(handle.value_or(""));
+      }
+      return false;
+    }
 
     mode_.Step([&] {
       host::BoundingBox box = outline->GetBoundingBox();

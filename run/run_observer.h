@@ -17,6 +17,9 @@ class RunObserver {
   virtual void OutlinesFound(int32_t /*count*/) {}
   // Member `index` of `count` is done; `has_polygon` says whether it gave more than two points.
   virtual void OutlineDone(int32_t /*index*/, int32_t /*count*/, bool /*has_polygon*/) {}
+  // An outline (a lightweight polyline) gave fewer than three points, so it got no value: in
+  // segmented mode also when its AutoLISP evaluation failed or a limit stopped it.
+  virtual void OutlineWithoutPolygon(const std::string& /*handle*/) {}
   // An attribute of the block reference received a new text.
   virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*tag*/,
                                 const std::string& /*old_text*/, const std::string& /*new_text*/) {}

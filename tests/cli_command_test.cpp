@@ -272,6 +272,17 @@ TEST_F(ParzelloTest, ARunThatFindsNoLabelWarnsButWrites) {
   EXPECT_TRUE(fs::exists(out));
 }
 
+TEST_F(ParzelloTest, OutlinesThatGiveNoPolygonAreNamed) {
+  // A chord longer than every outline: the segmentation gives no point, so no outline a value.
+  const fs::path out = dir_ / "out.dxf";
+  Outcome outcome = Run({"-o", out.string(), "--segment", "--seg-dist", "100000"});
+  EXPECT_EQ(outcome.exit_code, kExitDone);
+  const std::string named = "outlines gave no polygon and got no value (in segmented mode also when a limit";
+  EXPECT_NE(outcome.err.find(named), std::string::npos) << outcome.err;
+  Outcome plain = Run({"-o", out.string(), "--overwrite"});
+  EXPECT_EQ(plain.err.find("gave no polygon"), std::string::npos) << plain.err;
+}
+
 TEST_F(ParzelloTest, InPlaceKeepsTheOriginalAsBackup) {
   const std::string original = Read(input_);
   Outcome outcome = Run({"--in-place"});
