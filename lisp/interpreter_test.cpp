@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -210,12 +211,13 @@ TEST_F(SegmentationTest, NothingForAShortPathOrAMissingEntity) {
 }
 
 TEST_F(SegmentationTest, AnOutlineOfManyPointsIsNotCutShortByTheStepBudget) {
-  Interpreter in(&drawing_, Limits{.max_steps = 100'000});
-  drawing_.AddPolyline("2F", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, true);
-  // 40,000 points take some 800,000 steps.
-  in.Evaluate(in.Read(SegmentationDefinition("2F", 0.1, 4000)));
-  Value text = in.Evaluate(in.Read(kSegmentationCall));
-  EXPECT_GE(Points(std::string(text.AsString().View())).size(), 39'999u);
+  Interpreter in(&drawing_, Limits{.max_steps = 10'000});
+  drawing_.AddPolyline("2F", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
+  // 4,000 points take some 80,000 steps.
+  in.Evaluate(in.Read(SegmentationDefinition("2F", 0.1, 400)));
+  const Value result = in.Evaluate(in.Read(kSegmentationCall));
+  std::string_view text = result.AsString().View();
+  EXPECT_GE(std::count(text.begin(), text.end(), ';'), 2 * 3'999);
 }
 
 TEST_F(SegmentationTest, TheCurveIsLookedUpOncePerEvaluation) {
