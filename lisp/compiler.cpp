@@ -1,15 +1,11 @@
 // Compiling expressions: atoms and symbols, calls of functions, and the forms of the special
 // forms (whose own compilers live with them).
-#include <boost/container/small_vector.hpp>
-
 #include "lisp/interpreter.h"
 #include "lisp/node.h"
 #include "lisp/printer.h"
 
 namespace zav::lisp {
 namespace {
-
-using Arguments = boost::container::small_vector<Value, 6>;
 
 class SymbolNode : public Node {
  public:
@@ -42,12 +38,38 @@ class CallNode : public Node {
     Value function = FunctionValue(in);
     const Function& f = function.AsFunction();
     if (f.kind == Function::Kind::kSpecial) return SpecialFormCode(in, function)->Run(in);
-    Arguments arguments;
-    for (const NodePtr& argument : arguments_) arguments.push_back(argument->Evaluate(in));
-    return in.CallFunction(f, std::span<const Value>(arguments.data(), arguments.size()));
+    if (arguments_.size() > kInlineArguments) return CallWithManyArguments(in, f);
+    // The evaluated arguments live in this frame: no allocation and no bookkeeping per call.
+    union Slots {
+      Slots() {}
+      ~Slots() {}
+      Value values[kInlineArguments];
+    } slots;
+    struct Evaluated {
+      Value* values;
+      size_t count = 0;
+      ~Evaluated() {
+        while (count > 0) values[--count].~Value();
+      }
+    } evaluated{slots.values};
+    for (const NodePtr& argument : arguments_) {
+      new (&slots.values[evaluated.count]) Value(argument->Evaluate(in));
+      ++evaluated.count;
+    }
+    const std::span<const Value> values(slots.values, evaluated.count);
+    return f.kind == Function::Kind::kBuiltin ? f.builtin(in, values) : in.CallFunction(f, values);
   }
 
  private:
+  static constexpr size_t kInlineArguments = 6;
+
+  Value CallWithManyArguments(Interpreter& in, const Function& f) const {
+    std::vector<Value> arguments;
+    arguments.reserve(arguments_.size());
+    for (const NodePtr& argument : arguments_) arguments.push_back(argument->Evaluate(in));
+    return in.CallFunction(f, arguments);
+  }
+
   Value FunctionValue(Interpreter& in) const {
     Value function;
     if (head_symbol_) {
@@ -89,7 +111,7 @@ class SpecialFormNode : public Node {
   }
 
   Value Run(Interpreter& in) const override {
-    if (Eq(head_->value, special_)) {
+    if (head_->value.IsFunction() && &head_->value.AsFunction() == &special_.AsFunction()) {
       Interpreter::DepthGuard depth(in);
       return code_->Run(in);
     }

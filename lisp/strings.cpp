@@ -1,6 +1,7 @@
 // Strings and number texts. Strings are UTF-8: lengths and positions count characters.
 // Number texts always use a point, whatever the user's locale.
 #include <bit>
+#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -41,9 +42,9 @@ size_t ByteOffset(std::string_view text, size_t index) {
 Value Strcat(Interpreter&, Args args) {
   for (const Value& a : args) StringArgument(a);
   if (args.empty()) return Value::Text("");
-  String result = args[0].AsString();
-  for (size_t i = 1; i < args.size(); ++i) result = result.Append(args[i].AsString().View());
-  return Value(std::move(result));
+  boost::container::small_vector<std::string_view, 8> tails;
+  for (size_t i = 1; i < args.size(); ++i) tails.push_back(args[i].TextView());
+  return Value(args[0].AsString().Append(std::span<const std::string_view>(tails.data(), tails.size())));
 }
 
 Value Strlen(Interpreter&, Args args) {
@@ -81,6 +82,22 @@ size_t DropNegativeZero(char* text, size_t size) {
 }
 
 __extension__ using Wide = unsigned __int128;
+
+// The `count` lowest decimal digits of `number`, leading zeros included, two at a time.
+void WriteDigits(uint64_t number, int count, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = count;
+  for (; i >= 2; i -= 2) {
+    const auto pair = static_cast<size_t>(number % 100) * 2;
+    number /= 100;
+    out[i - 2] = kPairs[pair];
+    out[i - 1] = kPairs[pair + 1];
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + number % 10);
+}
 
 // Fixed notation with `precision` decimals of the exact binary value, rounded half to even
 // (as std::to_chars writes it), for numbers below 2^53 whose fraction has at most 70 bits:
@@ -121,11 +138,7 @@ size_t ExactFixedText(double value, int precision, char* out) {
   at = std::to_chars(at, at + 24, integer).ptr;
   if (precision > 0) {
     *at++ = '.';
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(decimals)).ptr;
-    const auto written = static_cast<int>(end - digits);
-    std::memset(at, '0', static_cast<size_t>(precision - written));
-    std::memcpy(at + (precision - written), digits, static_cast<size_t>(written));
+    WriteDigits(static_cast<uint64_t>(decimals), precision, at);
     at += precision;
   }
   return static_cast<size_t>(at - out);

@@ -10,9 +10,8 @@
 namespace zav::lisp {
 
 // A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
-struct StringBuffer {
+struct StringBuffer : Shared {
   static constexpr size_t kInlineCapacity = 32;
-  uint32_t holders = 1;
   size_t used = 0;  // bytes written so far; views see a prefix of them
   size_t capacity = kInlineCapacity;
   char* data = inline_data;
@@ -105,14 +104,20 @@ String& String::operator=(String other) noexcept {
   return *this;
 }
 
-String::~String() {
-  if (buffer_ && --buffer_->holders == 0) {
-    if (buffer_->data != buffer_->inline_data) {
-      live_bytes -= buffer_->capacity;
-      ::operator delete(buffer_->data);
-    }
-    delete buffer_;
+namespace {
+
+void FreeBuffer(StringBuffer* buffer) {
+  if (buffer->data != buffer->inline_data) {
+    live_bytes -= buffer->capacity;
+    ::operator delete(buffer->data);
   }
+  delete buffer;
+}
+
+}  // namespace
+
+String::~String() {
+  if (buffer_ && --buffer_->holders == 0) FreeBuffer(buffer_);
 }
 
 std::string_view String::View() const {
@@ -138,75 +143,83 @@ void Reserve(StringBuffer& buffer, size_t extra) {
 
 }  // namespace
 
-String String::Append(std::string_view tail) const {
-  if (tail.empty()) return *this;
+String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
+
+String String::Append(std::span<const std::string_view> tails) const {
+  size_t extra = 0;
+  for (std::string_view tail : tails) extra += tail.size();
+  if (extra == 0) return *this;
   String result;
   if (buffer_ && buffer_->used == size_) {
     // This view ends where the buffer ends: grow the buffer in place. A tail that lies in
     // the buffer itself is taken from its new place, since growing may move the buffer.
     const char* old_data = buffer_->data;
-    bool inside = tail.data() >= old_data && tail.data() < old_data + buffer_->used;
-    size_t tail_offset = inside ? static_cast<size_t>(tail.data() - old_data) : 0;
-    Reserve(*buffer_, tail.size());
-    const char* from = inside ? buffer_->data + tail_offset : tail.data();
-    std::memmove(buffer_->data + buffer_->used, from, tail.size());
-    buffer_->used += tail.size();
+    const size_t old_used = buffer_->used;
+    Reserve(*buffer_, extra);
+    for (std::string_view tail : tails) {
+      const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
+      const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
+      std::memmove(buffer_->data + buffer_->used, from, tail.size());
+      buffer_->used += tail.size();
+    }
     result.buffer_ = buffer_;
     ++buffer_->holders;
   } else {
     auto* grown = new StringBuffer();
-    Reserve(*grown, size_ + tail.size());
+    Reserve(*grown, size_ + extra);
     if (size_ > 0) std::memcpy(grown->data, buffer_->data, size_);
-    std::memcpy(grown->data + size_, tail.data(), tail.size());
-    grown->used = size_ + tail.size();
+    grown->used = size_;
+    for (std::string_view tail : tails) {
+      std::memcpy(grown->data + grown->used, tail.data(), tail.size());
+      grown->used += tail.size();
+    }
     result.buffer_ = grown;
   }
-  result.size_ = size_ + tail.size();
+  result.size_ = size_ + extra;
   return result;
 }
 
 Function::Function() { live_bytes += sizeof(Function); }
 Function::~Function() { live_bytes -= sizeof(Function); }
 
+Value::Value(String s) : type_(Type::kString) {
+  shared_ = s.buffer_;
+  size_ = s.size_;
+  s.buffer_ = nullptr;
+  s.size_ = 0;
+}
+
 Value Value::Adopt(Cons* cons) {
   Value v;
   v.type_ = Type::kList;
-  v.cons_ = cons;
+  v.shared_ = cons;
   return v;
 }
 
 Value Value::Adopt(const Function* function) {
   Value v;
   v.type_ = Type::kFunction;
-  v.function_ = function;
+  v.shared_ = function;
   return v;
 }
 
-void Value::CopyFrom(const Value& other) {
-  type_ = other.type_;
-  switch (type_) {
-    case Type::kString: new (&string_) String(other.string_); return;
-    case Type::kList:
-      cons_ = other.cons_;
-      ++cons_->holders;
-      return;
-    case Type::kFunction:
-      function_ = other.function_;
-      ++function_->holders;
-      return;
-    default: bits_ = other.bits_; return;
-  }
+String Value::AsString() const {
+  String text;
+  text.buffer_ = static_cast<StringBuffer*>(const_cast<Shared*>(shared_));
+  text.size_ = size_;
+  if (text.buffer_) ++text.buffer_->holders;
+  return text;
 }
 
-void Value::ReleaseShared() {
+std::string_view Value::TextView() const {
+  return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
+}
+
+void Value::Destroy() {
   switch (type_) {
-    case Type::kString: string_.~String(); break;
-    case Type::kList:
-      if (--cons_->holders == 0) delete cons_;
-      break;
-    case Type::kFunction:
-      if (--function_->holders == 0) delete function_;
-      break;
+    case Type::kString: FreeBuffer(static_cast<StringBuffer*>(const_cast<Shared*>(shared_))); break;
+    case Type::kList: delete static_cast<const Cons*>(shared_); break;
+    case Type::kFunction: delete static_cast<const Function*>(shared_); break;
     default: break;
   }
   type_ = Type::kNil;
@@ -214,8 +227,8 @@ void Value::ReleaseShared() {
 }
 
 Cons* Value::TakeUniqueCons() {
-  if (type_ != Type::kList || cons_->holders != 1) return nullptr;
-  Cons* taken = cons_;
+  if (type_ != Type::kList || shared_->holders != 1) return nullptr;
+  Cons* taken = static_cast<Cons*>(const_cast<Shared*>(shared_));
   type_ = Type::kNil;
   bits_ = 0;
   return taken;

@@ -34,6 +34,11 @@ struct EntityName {
 // functions). The evaluation budget grows with them.
 size_t LiveDataBytes();
 
+// What lists, strings and functions share: the count of the values holding them.
+struct Shared {
+  mutable uint32_t holders = 1;
+};
+
 // An immutable string viewing the first `size` bytes of a buffer that it may share with
 // longer strings. Appending to a string that ends where its buffer ends grows the buffer in
 // place (the shorter views are unaffected), so (setq s (strcat s ...)) in a loop costs
@@ -50,9 +55,12 @@ class String {
   std::string_view View() const;
   size_t Size() const { return size_; }
   String Append(std::string_view tail) const;
+  // The same, with several tails at once (one growth of the buffer).
+  String Append(std::span<const std::string_view> tails) const;
   bool SameStorage(const String& other) const { return buffer_ == other.buffer_ && size_ == other.size_; }
 
  private:
+  friend class Value;
   StringBuffer* buffer_ = nullptr;  // null for the empty string
   size_t size_ = 0;
 };
@@ -64,7 +72,7 @@ class Value {
   Value() {}  // nil
   Value(int32_t i) : type_(Type::kInt) { int_ = i; }
   Value(double r) : type_(Type::kReal) { real_ = r; }
-  Value(String s) : type_(Type::kString) { new (&string_) String(std::move(s)); }
+  Value(String s);
   Value(Symbol* s) : type_(Type::kSymbol) { symbol_ = s; }
   Value(EntityName e) : type_(Type::kEntity) { entity_ = e.id; }
   static Value Text(std::string_view text) { return Value(String(text)); }
@@ -72,19 +80,29 @@ class Value {
   static Value Adopt(Cons* cons);
   static Value Adopt(const Function* function);
 
-  Value(const Value& other) { CopyFrom(other); }
-  Value(Value&& other) noexcept { MoveFrom(other); }
+  Value(const Value& other) : type_(other.type_), bits_(other.bits_), size_(other.size_) {
+    if (HoldsShared()) ++shared_->holders;
+  }
+  Value(Value&& other) noexcept : type_(other.type_), bits_(other.bits_), size_(other.size_) {
+    other.type_ = Type::kNil;
+    other.bits_ = 0;
+  }
   Value& operator=(const Value& other) {
-    if (this != &other) {
-      Value copy(other);
-      *this = std::move(copy);
-    }
+    if (other.HoldsShared()) ++other.shared_->holders;
+    Release();
+    type_ = other.type_;
+    bits_ = other.bits_;
+    size_ = other.size_;
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
       Release();
-      MoveFrom(other);
+      type_ = other.type_;
+      bits_ = other.bits_;
+      size_ = other.size_;
+      other.type_ = Type::kNil;
+      other.bits_ = 0;
     }
     return *this;
   }
@@ -103,46 +121,41 @@ class Value {
   int32_t AsInt() const { return int_; }
   double AsReal() const { return real_; }
   double AsNumber() const { return type_ == Type::kInt ? int_ : real_; }
-  const String& AsString() const { return string_; }
+  String AsString() const;
+  std::string_view TextView() const;  // the text of a string
   Symbol* AsSymbol() const { return symbol_; }
-  const Cons& AsCons() const { return *cons_; }
+  const Cons& AsCons() const;
   EntityName AsEntity() const { return EntityName{entity_}; }
-  const Function& AsFunction() const { return *function_; }
+  const Function& AsFunction() const;
 
  private:
   friend struct Cons;
   // The cell when this value is its only holder (this value becomes nil), else null.
   Cons* TakeUniqueCons();
-  void CopyFrom(const Value& other);
-  void MoveFrom(Value& other) noexcept {
-    type_ = other.type_;
-    if (type_ == Type::kString) {
-      new (&string_) String(std::move(other.string_));
-      other.string_.~String();
-    } else {
-      bits_ = other.bits_;
-    }
-    other.type_ = Type::kNil;
+  bool HoldsShared() const {
+    constexpr unsigned kShared = (1u << static_cast<unsigned>(Type::kString)) |
+                                 (1u << static_cast<unsigned>(Type::kList)) |
+                                 (1u << static_cast<unsigned>(Type::kFunction));
+    return ((1u << static_cast<unsigned>(type_)) & kShared) != 0 && shared_ != nullptr;
   }
   void Release() {
-    if (type_ >= Type::kString && type_ != Type::kSymbol && type_ != Type::kEntity) ReleaseShared();
+    if (HoldsShared() && --shared_->holders == 0) Destroy();
   }
-  void ReleaseShared();
+  void Destroy();  // of the shared object whose last holder this was
 
   Type type_ = Type::kNil;
   union {
     uint64_t bits_ = 0;
     int32_t int_;
     double real_;
-    String string_;
     Symbol* symbol_;
-    Cons* cons_;
     uint64_t entity_;
-    const Function* function_;
+    const Shared* shared_;  // string buffer (null for ""), cons cell or function
   };
+  size_t size_ = 0;  // of a string: the bytes it views
 };
 
-struct Cons {
+struct Cons : Shared {
   Cons(Value head, Value tail) : car(std::move(head)), cdr(std::move(tail)) {}
   // Frees long and deeply nested lists without recursion, so that no list overflows the stack.
   ~Cons();
@@ -151,7 +164,6 @@ struct Cons {
   static void* operator new(size_t size);
   static void operator delete(void* cell);
 
-  uint32_t holders = 1;
   Value car;
   Value cdr;
 };
@@ -168,14 +180,13 @@ using SpecialForm = std::unique_ptr<Node> (*)(Compiler&, const Value& operands);
 
 // A function value: built in (arguments evaluated), a special form (operands unevaluated)
 // or defined by defun or lambda (parameters and locals bound dynamically during the call).
-struct Function {
+struct Function : Shared {
   Function();
   ~Function();
   Function(const Function&) = delete;
   Function& operator=(const Function&) = delete;
 
   enum class Kind { kBuiltin, kSpecial, kUser };
-  mutable uint32_t holders = 1;
   Kind kind = Kind::kBuiltin;
   std::string name;
   BuiltinFunction builtin = nullptr;
@@ -230,6 +241,9 @@ class Elements {
  private:
   const Value& list_;
 };
+
+inline const Cons& Value::AsCons() const { return *static_cast<const Cons*>(shared_); }
+inline const Function& Value::AsFunction() const { return *static_cast<const Function*>(shared_); }
 
 // The same object (eq): identical symbols, conses, strings' storage; equal numbers.
 bool Eq(const Value& a, const Value& b);
