@@ -79,14 +79,36 @@ void FreeBlockMemory(void* memory) {
 
 size_t LiveDataBytes() { return live_bytes; }
 
+namespace {
+
+// Makes room for `extra` more bytes after `used`, keeping the bytes written so far.
+void Reserve(StringBuffer& buffer, size_t extra) {
+  if (buffer.capacity - buffer.used >= extra) return;
+  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
+  char* data = static_cast<char*>(::operator new(capacity));
+  std::memcpy(data, buffer.data, buffer.used);
+  if (buffer.data != buffer.inline_data) {
+    live_bytes -= buffer.capacity;
+    ::operator delete(buffer.data);
+  }
+  live_bytes += capacity;
+  buffer.data = data;
+  buffer.capacity = capacity;
+}
+
+}  // namespace
+
 void* StringBuffer::operator new(size_t) { return AllocateBlock(); }
 void StringBuffer::operator delete(void* block) { FreeBlockMemory(block); }
 void* Cons::operator new(size_t) { return AllocateBlock(); }
 void Cons::operator delete(void* cell) { FreeBlockMemory(cell); }
 
-String::String(std::string_view text) {
+String::String(std::string_view text) : size_(text.size()) {
   if (text.empty()) return;
-  *this = String().Append(text);
+  buffer_ = new StringBuffer();
+  Reserve(*buffer_, text.size());
+  std::memcpy(buffer_->data, text.data(), text.size());
+  buffer_->used = text.size();
 }
 
 String::String(const String& other) : buffer_(other.buffer_), size_(other.size_) {
@@ -124,24 +146,6 @@ std::string_view String::View() const {
   return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view();
 }
 
-namespace {
-
-// Makes room for `extra` more bytes after `used`, keeping the bytes written so far.
-void Reserve(StringBuffer& buffer, size_t extra) {
-  if (buffer.capacity - buffer.used >= extra) return;
-  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
-  char* data = static_cast<char*>(::operator new(capacity));
-  std::memcpy(data, buffer.data, buffer.used);
-  if (buffer.data != buffer.inline_data) {
-    live_bytes -= buffer.capacity;
-    ::operator delete(buffer.data);
-  }
-  live_bytes += capacity;
-  buffer.data = data;
-  buffer.capacity = capacity;
-}
-
-}  // namespace
 
 String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
 
