@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +98,35 @@ TEST(InterpreterTest, DeepNestingIsAnErrorNotACrash) {
                                               &LispError::Kind, ErrorKind::kTooDeep)));
   }
   EXPECT_EQ(Print(Evaluate(in, "(+ 1 2)")), "3");
+}
+
+// Runs `work` on a thread of its own with a stack of `stack_bytes`.
+void RunOnStack(size_t stack_bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  auto run = [](void* w) -> void* {
+    (*static_cast<const std::function<void()>*>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// The depth limit is a promise only as far as the stack reaches: on a small stack (or with the
+// larger frames of a sanitizer build) a deep recursion ends with the same error, not a crash.
+TEST(InterpreterTest, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
+  std::optional<ErrorKind> kind;
+  std::string after;
+  RunOnStack(256 * 1024, [&] {
+    Interpreter in;
+    kind = KindOf(in, "(progn (defun down (k) (down (1+ k))) (down 0))");
+    after = Print(Evaluate(in, "(+ 1 2)"));
+  });
+  EXPECT_EQ(kind, ErrorKind::kTooDeep);
+  EXPECT_EQ(after, "3");
 }
 
 TEST(InterpreterTest, RecursionWithinTheLimitWorks) {
