@@ -1,5 +1,6 @@
 // Strings and number texts. Strings are UTF-8: lengths and positions count characters.
 // Number texts always use a point, whatever the user's locale.
+#include <algorithm>
 #include <bit>
 #include <boost/container/small_vector.hpp>
 #include <charconv>
@@ -81,8 +82,6 @@ size_t DropNegativeZero(char* text, size_t size) {
   return size - 1;
 }
 
-__extension__ using Wide = unsigned __int128;
-
 // The `count` lowest decimal digits of `number`, leading zeros included, two at a time.
 void WriteDigits(uint64_t number, int count, char* out) {
   static constexpr char kPairs[] =
@@ -100,36 +99,43 @@ void WriteDigits(uint64_t number, int count, char* out) {
 }
 
 // Fixed notation with `precision` decimals of the exact binary value, rounded half to even
-// (as std::to_chars writes it), for numbers below 2^53 whose fraction has at most 70 bits:
-// survey coordinates and lengths. Integer arithmetic only; 0 (nothing written) otherwise.
+// (as std::to_chars writes it), for numbers below 2^53 whose fraction has at most 60 bits:
+// survey coordinates and lengths. 64-bit integer arithmetic only; 0 (nothing written) otherwise.
 size_t ExactFixedText(double value, int precision, char* out) {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
+  static constexpr uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+      1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+      1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
+      10000000000000000ull};
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
   const bool negative = bits >> 63;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   if (biased == 0 && mantissa != 0) return 0;  // subnormal
   if (biased != 0) mantissa |= uint64_t{1} << 52;
   const int exponent = biased == 0 ? 0 : biased - 1075;  // value = mantissa * 2^exponent
-  if (exponent > 0 || exponent < -70) return 0;
+  if (exponent > 0 || exponent < -60) return 0;
   const int shift = -exponent;
-  uint64_t integer = shift >= 64 ? 0 : mantissa >> shift;
-  const Wide fraction_bits = shift == 0 ? 0 : mantissa & ((Wide{1} << shift) - 1);
-  static constexpr uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
-      1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
-      1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
-      10000000000000000ull};
-  const Wide scale = kPowersOfTen[precision];
-  // decimals = round(fraction_bits * 10^precision / 2^shift), half to even.
-  const Wide scaled = fraction_bits * scale;
-  Wide decimals = shift == 0 ? 0 : scaled >> shift;
+  const uint64_t mask = shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
+  uint64_t integer = shift == 0 ? mantissa : mantissa >> shift;
+  // The decimals digit group by digit group: the fraction's remainder (below 2^shift) times
+  // 10^group stays below 2^64.
+  const int group = static_cast<int>((64 - shift) * 30103 / 100000);
+  uint64_t rest = mantissa & mask;
+  uint64_t decimals = 0;
+  for (int left = precision; left > 0 && shift > 0;) {
+    const int digits = std::min(left, group);
+    rest *= kPowersOfTen[digits];
+    decimals = decimals * kPowersOfTen[digits] + (rest >> shift);
+    rest &= mask;
+    left -= digits;
+  }
   if (shift > 0) {
-    const Wide rest = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
     // The digit that decides a tie is the last one written: of the integer without decimals.
-    const bool odd = ((precision == 0 ? integer : static_cast<uint64_t>(decimals)) & 1) != 0;
+    const bool odd = ((precision == 0 ? integer : decimals) & 1) != 0;
     if (rest > half || (rest == half && odd)) ++decimals;
   }
-  if (decimals == scale) {
+  if (decimals == kPowersOfTen[precision]) {
     decimals = 0;
     ++integer;
   }
@@ -138,7 +144,7 @@ size_t ExactFixedText(double value, int precision, char* out) {
   at = std::to_chars(at, at + 24, integer).ptr;
   if (precision > 0) {
     *at++ = '.';
-    WriteDigits(static_cast<uint64_t>(decimals), precision, at);
+    WriteDigits(decimals, precision, at);
     at += precision;
   }
   return static_cast<size_t>(at - out);
