@@ -126,7 +126,7 @@ int RunCommand(const RunOptions& options, const Console& console) {
 
   RunTally::Progress progress;
   if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console, done, count); };
-  RunTally tally(progress);
+  RunTally tally(progress, options.report.has_value());
   {
     EditorSession session(file.Drawing(), options.input.filename().string());
     ProcessOutlines(*parameters, &tally);

@@ -29,6 +29,7 @@ void RunTally::OutlineWithoutPolygon(const std::string& handle) { without_polygo
 void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& tag,
                                 const std::string& old_text, const std::string& new_text) {
   ++counts_.attributes_written;
+  if (!keeps_rows_) return;
   auto [it, is_first] = change_of_attribute_.try_emplace({reference_handle, tag}, changes_.size());
   if (is_first) changes_.push_back({reference_handle, tag, old_text, new_text});
   else changes_[it->second].new_text = new_text;
@@ -42,6 +43,7 @@ void RunTally::DeductionSubtracted(const std::string&, double) { ++counts_.deduc
 
 void RunTally::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
   ++counts_.markers_added;
+  if (!keeps_rows_) return;
   markers_.push_back({source_handle, copy_handle});
 }
 

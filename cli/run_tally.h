@@ -40,8 +40,10 @@ struct MarkerCopy {
 class RunTally : public RunObserver {
  public:
   // `progress` gets (outlines done, outlines in all) now and then; empty: no progress.
+  // `keeps_rows`: the rows of the report are kept (a run without a report only counts).
   using Progress = std::function<void(int32_t done, int32_t count)>;
-  explicit RunTally(Progress progress = {}) : progress_(std::move(progress)) {}
+  explicit RunTally(Progress progress = {}, bool keeps_rows = true)
+      : progress_(std::move(progress)), keeps_rows_(keeps_rows) {}
 
   const RunCounts& Counts() const { return counts_; }
   // The attributes whose text differs after the run, in the order they were first written.
@@ -63,6 +65,7 @@ class RunTally : public RunObserver {
 
  private:
   Progress progress_;
+  bool keeps_rows_;
   std::chrono::steady_clock::time_point last_progress_{};
   RunCounts counts_;
   std::vector<AttributeChange> changes_;

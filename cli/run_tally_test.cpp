@@ -27,6 +27,18 @@ TEST(RunTally, ReportHoldsEachChangedAttributeOnceWithItsFirstAndLastText) {
             "marker,5F,,,,30\r\n");
 }
 
+TEST(RunTally, WithoutReportRowsItStillCountsAndNamesOutlines) {
+  RunTally tally({}, false);
+  tally.AttributeWritten("2A", "FLAECHE", "", "F=10,00m");
+  tally.MarkerAdded("30", "5F");
+  tally.OutlineWithoutPolygon("4D");
+  EXPECT_EQ(tally.Counts().attributes_written, 1);
+  EXPECT_EQ(tally.Counts().markers_added, 1);
+  EXPECT_TRUE(tally.Changes().empty());
+  EXPECT_TRUE(tally.Markers().empty());
+  EXPECT_EQ(tally.OutlinesWithoutPolygon(), std::vector<std::string>{"4D"});
+}
+
 TEST(RunTally, ProgressIsThrottledButShowsTheEnd) {
   std::vector<std::pair<int32_t, int32_t>> shown;
   RunTally tally([&](int32_t done, int32_t count) { shown.emplace_back(done, count); });
