@@ -238,21 +238,40 @@ Cons* Value::TakeUniqueCons() {
   return taken;
 }
 
-Cons::~Cons() {
-  // Cells freed while another ~Cons is running are queued here instead of being freed
-  // recursively; the outermost destructor drains the queue.
+namespace {
+
+// Cells whose car held the last hold of a list, freed by the outermost ~Cons.
+thread_local size_t pending_cells = 0;
+thread_local bool draining_cells = false;
+std::vector<Cons*>& PendingCells() {
   thread_local std::vector<Cons*> pending;
-  thread_local bool draining = false;
-  if (Cons* c = car.TakeUniqueCons()) pending.push_back(c);
-  if (Cons* c = cdr.TakeUniqueCons()) pending.push_back(c);
-  if (draining) return;
-  draining = true;
+  return pending;
+}
+
+}  // namespace
+
+Cons::~Cons() {
+  // No list is freed by recursion, so that no list overflows the stack: the rest of a list is
+  // freed in a loop here, a nested list in the car is queued for the outermost destructor.
+  if (Cons* c = car.TakeUniqueCons()) {
+    PendingCells().push_back(c);
+    ++pending_cells;
+  }
+  for (Cons* next = cdr.TakeUniqueCons(); next != nullptr;) {
+    Cons* after = next->cdr.TakeUniqueCons();
+    delete next;  // its cdr is nil now; a list in its car is queued
+    next = after;
+  }
+  if (draining_cells || pending_cells == 0) return;
+  draining_cells = true;
+  std::vector<Cons*>& pending = PendingCells();
   while (!pending.empty()) {
     Cons* next = pending.back();
     pending.pop_back();
-    delete next;  // queues its own children
+    --pending_cells;
+    delete next;
   }
-  draining = false;
+  draining_cells = false;
 }
 
 Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
