@@ -104,9 +104,9 @@ class DialogTest : public ::testing::Test {
   std::vector<RunParameters> runs;
   std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
   std::unique_ptr<Application> app =
-      std::make_unique<Application>(toolkit, store, [this](host::HostDocument&, const std::shared_ptr<host::HostApplication>&, const RunParameters& p) {
-        runs.push_back(p);
-      });
+      std::make_unique<Application>(toolkit, store,
+                                    [this](host::HostDocument&, const std::shared_ptr<host::HostApplication>&,
+                                           const RunParameters& p) { runs.push_back(p); });
 };
 
 }  // namespace zav::testing
