@@ -11,6 +11,7 @@
 #include "embedded/chunked_table.h"
 #include "embedded/entity_scaling.h"
 #include "embedded/ocs.h"
+#include "embedded/point.h"
 #include "embedded/polygon_test.h"
 #include "embedded/selection_filter.h"
 #include "embedded/shape.h"
@@ -91,8 +92,6 @@ struct Properties {
 };
 
 std::string Key(std::string_view name) { return ToUpper(name); }
-
-Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 IndexBox ToIndexBox(const Box3& box) { return {box.min[0], box.min[1], box.max[0], box.max[1]}; }
 
