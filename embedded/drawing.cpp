@@ -12,7 +12,7 @@
 #include "embedded/entity_scaling.h"
 #include "embedded/ocs.h"
 #include "embedded/point.h"
-#include "embedded/polygon_test.h"
+#include "embedded/selection_polygon.h"
 #include "embedded/selection_filter.h"
 #include "embedded/shape.h"
 #include "embedded/spatial_index.h"

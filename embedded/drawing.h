@@ -69,7 +69,7 @@ struct DrawingChanges {
   std::vector<EntityId> properties_changed;    // built entities with another layer/colour/lineweight
 };
 
-// A spatial selection's polygon test.
+// How a selection polygon takes an entity.
 enum class PolygonMode {
   kWindow,    // wholly and strictly inside (touching the boundary is not inside)
   kCrossing,  // inside, crossing or touching the boundary

@@ -11,7 +11,7 @@ add_library(zav_embedded
   fault_injection.cpp
   host_objects.cpp
   ocs.cpp
-  polygon_test.cpp
+  selection_polygon.cpp
   selection_filter.cpp
   shape.cpp
   spatial_index.cpp
