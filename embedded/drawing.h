@@ -75,6 +75,8 @@ enum class PolygonMode {
   kCrossing,  // inside, crossing or touching the boundary
 };
 
+// One thread at a time, const members included: extents and selections build what they keep
+// (block shapes, the spatial index, the model extents) and reuse scratch storage of the drawing.
 class Drawing {
  public:
   Drawing();
