@@ -84,11 +84,25 @@ void Unite(std::optional<Box3>& into, const std::optional<Box3>& box) {
   }
 }
 
-void AppendText(const std::string& text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
-  const OcsAxes axes = ArbitraryAxes(placement.normal);
+// Appends the shape that `make(shift, out)` makes in the OCS of `normal`, carried to the world
+// less `origin`.
+template <class Make>
+void AppendInOcs(const Point3& normal, const Point3& origin, Shape3& out, Make&& make) {
+  const OcsAxes axes = ArbitraryAxes(normal);
   const Shape3::Mark mark = out.End();
-  TextBoxShape(text, placement, WorldToOcs(axes, origin), out);
-  ToWorld(out, mark, placement.normal, axes);
+  make(WorldToOcs(axes, origin), out);
+  ToWorld(out, mark, normal, axes);
+}
+
+void AppendText(const std::string& text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
+  AppendInOcs(placement.normal, origin, out,
+              [&](const Point3& shift, Shape3& shape) { TextBoxShape(text, placement, shift, shape); });
+}
+
+template <class Data>
+void AppendRecord(const Data& d, void (*make)(const Data&, const Point3&, Shape3&), const Point3& origin,
+                  Shape3& out) {
+  AppendInOcs(d.normal, origin, out, [&](const Point3& shift, Shape3& shape) { make(d, shift, shape); });
 }
 
 }  // namespace
@@ -103,29 +117,14 @@ void DrawingGeometry::AppendShape(EntityId id, const Point3& origin, Shape3& out
   const Shape3::Mark mark = out.End();
   switch (r.kind) {
     case EntityKind::kLwPolyline:
-    case EntityKind::kPolyline2d: {
-      const auto& d = store_.DataOf<PolylineData>(r);
-      const OcsAxes axes = ArbitraryAxes(d.normal);
-      PolylineShape(d, WorldToOcs(axes, origin), out);
-      return ToWorld(out, mark, d.normal, axes);
-    }
+    case EntityKind::kPolyline2d: return AppendRecord(store_.DataOf<PolylineData>(r), PolylineShape, origin, out);
     case EntityKind::kLine: {
       const auto& d = store_.DataOf<LineData>(r);
       out.segments.push_back({Minus(d.start, origin), Minus(d.end, origin)});
       return;
     }
-    case EntityKind::kCircle: {
-      const auto& d = store_.DataOf<CircleData>(r);
-      const OcsAxes axes = ArbitraryAxes(d.normal);
-      CircleShape(d, WorldToOcs(axes, origin), out);
-      return ToWorld(out, mark, d.normal, axes);
-    }
-    case EntityKind::kArc: {
-      const auto& d = store_.DataOf<ArcData>(r);
-      const OcsAxes axes = ArbitraryAxes(d.normal);
-      ArcShape(d, WorldToOcs(axes, origin), out);
-      return ToWorld(out, mark, d.normal, axes);
-    }
+    case EntityKind::kCircle: return AppendRecord(store_.DataOf<CircleData>(r), CircleShape, origin, out);
+    case EntityKind::kArc: return AppendRecord(store_.DataOf<ArcData>(r), ArcShape, origin, out);
     case EntityKind::kText: {
       const auto& d = store_.DataOf<TextData>(r);
       return AppendText(d.text, d.placement, origin, out);
