@@ -190,7 +190,7 @@ const Shape3* DrawingGeometry::BlockShape(BlockId block, int depth) {
   block_in_progress_[block] = 1;
   Shape3 shape, part;
   for (EntityId e : store_.Block(block).entities) {
-    if (store_.At(e).kind == EntityKind::kAttributeDefinition) continue;
+    if (store_.Record(e).kind == EntityKind::kAttributeDefinition) continue;
     part.Clear();
     AppendShape(e, {0, 0, 0}, part, depth);
     shape.Append(part, Affine3{});
@@ -240,7 +240,7 @@ std::optional<Box3> DrawingGeometry::IndexExtents(EntityId id) {
 }
 
 IndexEntry DrawingGeometry::EntryOf(EntityId id) const {
-  const EntityRecord& r = store_.At(id);
+  const EntityRecord& r = store_.Record(id);
   const BlockId block = r.kind == EntityKind::kBlockReference ? store_.DataOf<BlockReferenceData>(r).block : 0;
   return {id, r.layer, block, r.kind};
 }
@@ -313,7 +313,7 @@ void DrawingGeometry::BlockChanged() {
 }
 
 void DrawingGeometry::EntityAdded(EntityId id) {
-  const Space space = store_.At(id).space;
+  const Space space = store_.Record(id).space;
   if (space == Space::kModel) model_extents_.reset();
   if (!index_ || space != Space::kModel) return;
   if (auto box = IndexExtents(id)) index_->Insert(ToIndexBox(*box), EntryOf(id));
@@ -324,7 +324,7 @@ void DrawingGeometry::EntityAdded(EntityId id) {
 void DrawingGeometry::GeometryChanged(EntityId id) {
   model_extents_.reset();
   if (!index_) return;
-  const EntityRecord& r = store_.At(id);
+  const EntityRecord& r = store_.Record(id);
   if (r.space == Space::kReference) {
     GeometryChanged(r.owner);
     return;
@@ -343,9 +343,9 @@ void DrawingGeometry::GeometryChanged(EntityId id) {
 // attribute's reference) moves every point towards that point and away from the box's sides by
 // far more than rounding: the box still holds it.
 void DrawingGeometry::Scaled(EntityId id, const Point3& base_point, double factor) {
-  const EntityRecord& r = store_.At(id);
+  const EntityRecord& r = store_.Record(id);
   const EntityId indexed = r.space == Space::kReference ? r.owner : id;
-  if (index_ && factor <= 0.5 && store_.At(indexed).space == Space::kModel) {
+  if (index_ && factor <= 0.5 && store_.Record(indexed).space == Space::kModel) {
     if (const IndexBox* kept = index_->BoxOf(indexed)) {
       const double x = base_point[0], y = base_point[1];
       const double margin = 1e-9 * (std::abs(x) + std::abs(y) + (kept->x1 - kept->x0) + (kept->y1 - kept->y0));
@@ -360,8 +360,8 @@ void DrawingGeometry::Scaled(EntityId id, const Point3& base_point, double facto
 
 // The box of the attribute's reference mostly still holds it.
 void DrawingGeometry::AttributeTextChanged(EntityId attribute) {
-  const EntityId owner = store_.At(attribute).owner;
-  if (index_ && store_.At(owner).space == Space::kModel) {
+  const EntityId owner = store_.Record(attribute).owner;
+  if (index_ && store_.Record(owner).space == Space::kModel) {
     const IndexBox* kept = index_->BoxOf(owner);
     const auto box = Extents(attribute);
     if (kept && (!box || kept->Contains(ToIndexBox(*box)))) {
@@ -374,7 +374,7 @@ void DrawingGeometry::AttributeTextChanged(EntityId attribute) {
 
 // The index keeps each entity's layer.
 void DrawingGeometry::LayerChanged(EntityId id) {
-  if (index_ && store_.At(id).space == Space::kModel) index_->SetEntry(EntryOf(id));
+  if (index_ && store_.Record(id).space == Space::kModel) index_->SetEntry(EntryOf(id));
 }
 
 void DrawingGeometry::Release() {

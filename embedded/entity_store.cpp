@@ -30,6 +30,8 @@ std::string HexText(Handle handle) {
 
 EntityStore::EntityStore() { Layer("0"); }
 
+void EntityStore::NoEntity(EntityId id) { throw Error("no entity " + std::to_string(id)); }
+
 LayerId EntityStore::Layer(std::string_view name) {
   // A file holds its entities in runs on one layer: the last answer first.
   if (last_layer_ < layer_names_.size() && layer_names_[last_layer_] == name) return last_layer_;

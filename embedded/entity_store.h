@@ -52,10 +52,12 @@ class EntityStore {
   // Entities. At throws zav::Error for an entity that does not exist.
   std::size_t Size() const { return records_.size(); }
   const EntityRecord& At(EntityId id) const {
-    if (id >= records_.size()) throw Error("no entity " + std::to_string(id));
+    if (id >= records_.size()) NoEntity(id);
     return records_[id];
   }
   EntityRecord& At(EntityId id) { return const_cast<EntityRecord&>(std::as_const(*this).At(id)); }
+  // Unchecked, for entities known to exist (from the index, the order or another record).
+  const EntityRecord& Record(EntityId id) const { return records_[id]; }
   // The data of a record of kind T; unchecked.
   template <class T>
   const T& DataOf(const EntityRecord& r) const {
@@ -113,6 +115,7 @@ class EntityStore {
   template <class T>
   ChunkedTable<T>& Table();
   Handle TakeHandle(Handle wanted);
+  [[noreturn]] static void NoEntity(EntityId id);
 
   ChunkedTable<EntityRecord> records_;
   ChunkedTable<PolylineData> polylines_;
