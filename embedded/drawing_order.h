@@ -15,8 +15,20 @@ class DrawingOrder {
  public:
   static constexpr EntityId kEnd = std::numeric_limits<EntityId>::max();
 
-  void AddSlot();  // for each new entity, of any container, in entity order
-  void Append(Space space, EntityId entity);
+  // For each new entity, of any container, in entity order.
+  void AddSlot() {
+    next_.push_back(kEnd);
+    previous_.push_back(kEnd);
+    key_.push_back(0);
+  }
+  void Append(Space space, EntityId entity) {
+    List& list = list_[Index(space)];
+    key_[entity] = list.tail == kEnd ? kGap : key_[list.tail] + kGap;
+    previous_[entity] = list.tail;
+    if (list.tail != kEnd) next_[list.tail] = entity;
+    else list.head = entity;
+    list.tail = entity;
+  }
   void InsertAfter(Space space, EntityId after, EntityId entity);
 
   EntityId First(Space space) const { return list_[Index(space)].head; }  // kEnd when empty
@@ -24,6 +36,7 @@ class DrawingOrder {
   uint64_t Key(EntityId entity) const { return key_[entity]; }  // ascending in drawing order
 
  private:
+  static constexpr uint64_t kGap = uint64_t{1} << 20;  // between keys of entities appended
   struct List {
     EntityId head = kEnd;
     EntityId tail = kEnd;

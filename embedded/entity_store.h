@@ -142,7 +142,7 @@ class EntityStore {
 };
 
 template <class T>
-ChunkedTable<T>& EntityStore::Table() {
+inline ChunkedTable<T>& EntityStore::Table() {
   if constexpr (std::is_same_v<T, PolylineData>) return polylines_;
   else if constexpr (std::is_same_v<T, BlockReferenceData>) return references_;
   else if constexpr (std::is_same_v<T, AttributeData>) return attributes_;
@@ -158,7 +158,7 @@ ChunkedTable<T>& EntityStore::Table() {
 }
 
 template <class T>
-const T& EntityStore::As(EntityId id, std::initializer_list<EntityKind> kinds, const char* what) const {
+inline const T& EntityStore::As(EntityId id, std::initializer_list<EntityKind> kinds, const char* what) const {
   const EntityRecord& r = At(id);
   for (EntityKind kind : kinds) {
     if (r.kind == kind) return DataOf<T>(r);
@@ -167,7 +167,7 @@ const T& EntityStore::As(EntityId id, std::initializer_list<EntityKind> kinds, c
 }
 
 template <class F>
-decltype(auto) EntityStore::Visit(EntityId id, F&& f) {
+inline decltype(auto) EntityStore::Visit(EntityId id, F&& f) {
   const EntityRecord& r = At(id);
   switch (r.kind) {
     case EntityKind::kLwPolyline:
@@ -185,14 +185,14 @@ decltype(auto) EntityStore::Visit(EntityId id, F&& f) {
 }
 
 template <class F>
-decltype(auto) EntityStore::Visit(EntityId id, F&& f) const {
+inline decltype(auto) EntityStore::Visit(EntityId id, F&& f) const {
   return const_cast<EntityStore*>(this)->Visit(id, [&](auto& data) -> decltype(auto) {
     return f(static_cast<const std::decay_t<decltype(data)>&>(data));
   });
 }
 
 template <class Data>
-EntityId EntityStore::Add(EntityKind kind, Space space, uint32_t owner, const EntityProps& props,
+inline EntityId EntityStore::Add(EntityKind kind, Space space, uint32_t owner, const EntityProps& props,
                           Data&& data, bool copied) {
   const auto id = static_cast<EntityId>(records_.size());
   const Handle handle = TakeHandle(props.handle);
