@@ -7,7 +7,6 @@
 #include "embedded/drawing_geometry.h"
 #include "embedded/entity_store.h"
 #include "embedded/selection_filter.h"
-#include "embedded/selection_polygon.h"
 
 namespace zav::embedded {
 
@@ -320,13 +319,7 @@ std::vector<EntityId> Drawing::SelectAll(const FilterMatcher& matches) const {
 
 std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points, PolygonMode mode,
                                                const FilterMatcher& matches) const {
-  if (points.size() / 3 < 3) {
-    throw HostError(host_error::kInvalidArgument, "a selection polygon needs at least three points");
-  }
-  for (double value : points) {
-    if (!std::isfinite(value)) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
-  }
-  return impl_->geometry.SelectByPolygon(SelectionPolygon(points), mode, *this, matches);
+  return impl_->geometry.SelectByPolygon(points, mode, *this, matches);
 }
 
 UcsId Drawing::AddUcs(UcsRecord record) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/errors.h"
 #include "embedded/entity_scaling.h"
 #include "embedded/ocs.h"
 #include "embedded/point.h"
 #include "embedded/selection_filter.h"
+#include "embedded/selection_polygon.h"
 
 namespace zav::embedded {
 namespace {
@@ -214,7 +216,9 @@ Point3 DrawingGeometry::AnchorWorld(EntityId id) const {
   return store_.Visit(id, [](const auto& d) { return OcsToWorld(ArbitraryAxes(NormalOf(d)), AnchorOf(d)); });
 }
 
-std::optional<Box3> DrawingGeometry::Extents(EntityId id) {
+std::optional<Box3> DrawingGeometry::Extents(EntityId id) { return EntityExtents(id); }
+
+std::optional<Box3> DrawingGeometry::EntityExtents(EntityId id) {
   const EntityRecord& r = store_.At(id);
   if (r.kind == EntityKind::kLwPolyline || r.kind == EntityKind::kPolyline2d) {
     const auto& polyline = store_.DataOf<PolylineData>(r);
@@ -227,11 +231,11 @@ std::optional<Box3> DrawingGeometry::Extents(EntityId id) {
 // A box containing the entity, cheaper than its extents for block references.
 std::optional<Box3> DrawingGeometry::IndexExtents(EntityId id) {
   const EntityRecord& r = store_.At(id);
-  if (r.kind != EntityKind::kBlockReference) return Extents(id);
+  if (r.kind != EntityKind::kBlockReference) return EntityExtents(id);
   const auto& d = store_.DataOf<BlockReferenceData>(r);
   std::optional<Box3> box;
   if (const auto loose = BlockLooseBox(d.block)) box = MapBox(*loose, ReferenceMap(d, {0, 0, 0}));
-  for (EntityId attribute : d.attributes) Unite(box, Extents(attribute));
+  for (EntityId attribute : d.attributes) Unite(box, EntityExtents(attribute));
   if (!box) {
     const Point3 at = OcsToWorld(ArbitraryAxes(d.normal), d.insertion);
     box = Box3{at, at};
@@ -254,7 +258,7 @@ void DrawingGeometry::EnsureIndex() {
   std::optional<Box3> all;
   const DrawingOrder& order = store_.Order();
   for (EntityId e = order.First(Space::kModel); e != DrawingOrder::kEnd; e = order.Next(e)) {
-    if (auto box = Extents(e)) {
+    if (auto box = EntityExtents(e)) {
       Unite(all, box);
       items.push_back({ToIndexBox(*box), EntryOf(e)});
     }
@@ -269,15 +273,22 @@ std::optional<Box3> DrawingGeometry::ModelExtents() {
     std::optional<Box3> all;
     const DrawingOrder& order = store_.Order();
     for (EntityId e = order.First(Space::kModel); e != DrawingOrder::kEnd; e = order.Next(e)) {
-      Unite(all, Extents(e));
+      Unite(all, EntityExtents(e));
     }
     model_extents_ = all;
   }
   return *model_extents_;
 }
 
-std::vector<EntityId> DrawingGeometry::SelectByPolygon(const SelectionPolygon& polygon, PolygonMode mode,
+std::vector<EntityId> DrawingGeometry::SelectByPolygon(const std::vector<double>& points, PolygonMode mode,
                                                        const Drawing& drawing, const FilterMatcher& matches) {
+  if (points.size() / 3 < 3) {
+    throw HostError(host_error::kInvalidArgument, "a selection polygon needs at least three points");
+  }
+  for (double value : points) {
+    if (!std::isfinite(value)) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
+  }
+  const SelectionPolygon polygon(points);
   EnsureIndex();
   std::vector<IndexItem>& candidates = scratch_candidates_;
   candidates.clear();
@@ -363,7 +374,7 @@ void DrawingGeometry::AttributeTextChanged(EntityId attribute) {
   const EntityId owner = store_.Record(attribute).owner;
   if (index_ && store_.Record(owner).space == Space::kModel) {
     const IndexBox* kept = index_->BoxOf(owner);
-    const auto box = Extents(attribute);
+    const auto box = EntityExtents(attribute);
     if (kept && (!box || kept->Contains(ToIndexBox(*box)))) {
       model_extents_.reset();
       return;

@@ -10,7 +10,6 @@
 
 #include "embedded/drawing.h"
 #include "embedded/entity_store.h"
-#include "embedded/selection_polygon.h"
 #include "embedded/shape.h"
 #include "embedded/spatial_index.h"
 
@@ -28,8 +27,9 @@ class DrawingGeometry {
   std::optional<Box3> ModelExtents();
   // Block coordinates -> world less origin: insertion in the normal's OCS, rotation, scales.
   Affine3 ReferenceMap(const BlockReferenceData& reference, const Point3& origin) const;
-  // The model-space entities that match and that the polygon takes, in drawing order.
-  std::vector<EntityId> SelectByPolygon(const SelectionPolygon& polygon, PolygonMode mode,
+  // The model-space entities that match and that the polygon (x, y, z per point) takes, in
+  // drawing order; HostError for fewer than three points or one that is not a number.
+  std::vector<EntityId> SelectByPolygon(const std::vector<double>& points, PolygonMode mode,
                                         const Drawing& drawing, const FilterMatcher& matches);
 
   // Changes of the drawing.
@@ -44,14 +44,17 @@ class DrawingGeometry {
   void Release();  // gives back the memory of what is kept
 
  private:
-  void AppendShape(EntityId id, const Point3& origin, Shape3& out, int depth = 0);
-  const Shape2& Projected(EntityId id, const Point3& origin);
-  const Shape3* BlockShape(BlockId block, int depth);
-  std::optional<Box3> BlockLooseBox(BlockId block);
-  Point3 AnchorWorld(EntityId id) const;
-  std::optional<Box3> IndexExtents(EntityId id);
-  IndexEntry EntryOf(EntityId id) const;
-  void EnsureIndex();
+  // Inline in drawing_geometry.cpp, the only file that calls them: they run per entity when the
+  // index is built and per candidate of a selection.
+  inline std::optional<Box3> EntityExtents(EntityId id);
+  inline void AppendShape(EntityId id, const Point3& origin, Shape3& out, int depth = 0);
+  inline const Shape2& Projected(EntityId id, const Point3& origin);
+  inline const Shape3* BlockShape(BlockId block, int depth);
+  inline std::optional<Box3> BlockLooseBox(BlockId block);
+  inline Point3 AnchorWorld(EntityId id) const;
+  inline std::optional<Box3> IndexExtents(EntityId id);
+  inline IndexEntry EntryOf(EntityId id) const;
+  inline void EnsureIndex();
 
   const EntityStore& store_;
   std::vector<std::optional<Shape3>> block_shapes_;
