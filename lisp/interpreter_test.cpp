@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lisp/fake_drawing.h"
+#include "geometry/outline_vertices.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
-#include "lisp/test_programs.h"
+#include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
 namespace {
@@ -186,8 +186,8 @@ TEST(InterpreterTest, RtosWritesWhatToCharsWrites) {
 class SegmentationTest : public testing::Test {
  protected:
   std::string Segment(const std::string& handle, double distance, double length) {
-    Evaluate(in_, SegmentationDefinition(handle, distance, length));
-    Value result = Evaluate(in_, kSegmentationCall);
+    Evaluate(in_, SegmentationFunctionText(handle, distance, length));
+    Value result = Evaluate(in_, std::string(kSegmentationCallText));
     EXPECT_TRUE(result.IsString());
     return result.IsString() ? std::string(result.AsString().View()) : "";
   }
@@ -238,16 +238,16 @@ TEST_F(SegmentationTest, NothingForAShortPathOrAMissingEntity) {
   drawing_.AddPolyline("10", {{0, 0}, {0.05, 0}}, false);
   EXPECT_EQ(Segment("10", 0.1, 0.05), "");
   // handent gives nil for a handle of no entity; asking nil for a point is an error.
-  Evaluate(in_, SegmentationDefinition("DEAD", 0.1, 40));
-  EXPECT_EQ(KindOf(in_, kSegmentationCall), ErrorKind::kBadArgumentType);
+  Evaluate(in_, SegmentationFunctionText("DEAD", 0.1, 40));
+  EXPECT_EQ(KindOf(in_, std::string(kSegmentationCallText)), ErrorKind::kBadArgumentType);
 }
 
 TEST_F(SegmentationTest, AnOutlineOfManyPointsIsNotCutShortByTheStepBudget) {
   Interpreter in(&drawing_, Limits{.max_steps = 10'000});
   drawing_.AddPolyline("2F", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
   // 4,000 points take some 80,000 steps.
-  in.Evaluate(in.Read(SegmentationDefinition("2F", 0.1, 400)));
-  const Value result = in.Evaluate(in.Read(kSegmentationCall));
+  in.Evaluate(in.Read(SegmentationFunctionText("2F", 0.1, 400)));
+  const Value result = in.Evaluate(in.Read(kSegmentationCallText));
   std::string_view text = result.AsString().View();
   EXPECT_GE(std::count(text.begin(), text.end(), ';'), 2 * 3'999);
 }
