@@ -75,8 +75,8 @@ void Interpreter::DepthGuard::TooDeep() {
 }
 
 void Interpreter::RecheckBudget() {
-  const size_t now = LiveDataBytes();
-  const uint64_t held = now > data_bytes_at_start_ ? now - data_bytes_at_start_ : 0;
+  const int64_t growth = LiveDataBytes() - data_bytes_at_start_;
+  const uint64_t held = growth > 0 ? static_cast<uint64_t>(growth) : 0;
   if (held > limits_.max_data_bytes) {
     throw LispError(ErrorKind::kDataBudget, "evaluation stopped holding more than " +
                                                 std::to_string(limits_.max_data_bytes) + " bytes of data");

@@ -82,7 +82,7 @@ class Interpreter {
   Limits limits_;
   uint64_t steps_ = 0;
   uint64_t step_limit_ = 0;
-  size_t data_bytes_at_start_ = 0;
+  int64_t data_bytes_at_start_ = 0;
   int depth_ = 0;
   const char* stack_floor_ = nullptr;  // calls below this address are refused
   bool evaluating_ = false;

@@ -36,7 +36,7 @@ struct FreeBlock {
 thread_local FreeBlock* free_blocks = nullptr;
 thread_local size_t free_block_count = 0;
 thread_local bool blocks_drained = false;  // the thread is ending: blocks go back at once
-thread_local size_t live_bytes = 0;
+thread_local int64_t live_bytes = 0;  // may go below 0 where data made elsewhere is freed
 
 struct BlockListDrain {
   ~BlockListDrain() {
@@ -51,7 +51,7 @@ struct BlockListDrain {
 };
 
 void* AllocateBlock() {
-  live_bytes += kBlockSize;
+  live_bytes += static_cast<int64_t>(kBlockSize);
   if (FreeBlock* block = free_blocks) {
     free_blocks = block->next;
     --free_block_count;
@@ -61,7 +61,7 @@ void* AllocateBlock() {
 }
 
 void FreeBlockMemory(void* memory) {
-  live_bytes -= kBlockSize;
+  live_bytes -= static_cast<int64_t>(kBlockSize);
   if (blocks_drained || free_block_count >= kMaxFreeBlocks) {
     ::operator delete(memory);
     return;
@@ -77,7 +77,7 @@ void FreeBlockMemory(void* memory) {
 
 }  // namespace
 
-size_t LiveDataBytes() { return live_bytes; }
+int64_t LiveDataBytes() { return live_bytes; }
 
 namespace {
 
@@ -88,10 +88,10 @@ void Reserve(StringBuffer& buffer, size_t extra) {
   char* data = static_cast<char*>(::operator new(capacity));
   std::memcpy(data, buffer.data, buffer.used);
   if (buffer.data != buffer.inline_data) {
-    live_bytes -= buffer.capacity;
+    live_bytes -= static_cast<int64_t>(buffer.capacity);
     ::operator delete(buffer.data);
   }
-  live_bytes += capacity;
+  live_bytes += static_cast<int64_t>(capacity);
   buffer.data = data;
   buffer.capacity = capacity;
 }
@@ -130,7 +130,7 @@ namespace {
 
 void FreeBuffer(StringBuffer* buffer) {
   if (buffer->data != buffer->inline_data) {
-    live_bytes -= buffer->capacity;
+    live_bytes -= static_cast<int64_t>(buffer->capacity);
     ::operator delete(buffer->data);
   }
   delete buffer;
@@ -183,8 +183,8 @@ String String::Append(std::span<const std::string_view> tails) const {
   return result;
 }
 
-Function::Function() { live_bytes += sizeof(Function); }
-Function::~Function() { live_bytes -= sizeof(Function); }
+Function::Function() { live_bytes += static_cast<int64_t>(sizeof(Function)); }
+Function::~Function() { live_bytes -= static_cast<int64_t>(sizeof(Function)); }
 
 Value::Value(String s) : type_(Type::kString) {
   shared_ = s.buffer_;

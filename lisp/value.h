@@ -30,9 +30,10 @@ struct EntityName {
   bool operator==(const EntityName&) const = default;
 };
 
-// The bytes that the AutoLISP data of this thread hold now (string buffers, list cells,
-// functions). The evaluation budget grows with them.
-size_t LiveDataBytes();
+// The balance of the bytes of AutoLISP data (string buffers, list cells, functions) made minus
+// freed on this thread; its growth during an evaluation is the data the evaluation holds, with
+// which the evaluation budget grows.
+int64_t LiveDataBytes();
 
 // What lists, strings and functions share: the count of the values holding them.
 struct Shared {
