@@ -147,6 +147,11 @@ int Compare(const Value& a, const Value& b) {
 // True when every neighbouring pair satisfies the relation.
 template <class Relation>
 Value Chain(Interpreter& in, Args args, Relation relation) {
+  // Two reals, as a loop's test compares them, without the general comparison.
+  if (args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal) {
+    const double x = args[0].AsReal(), y = args[1].AsReal();
+    return Truth(in, relation((x > y) - (x < y)));
+  }
   ExpectCount(args, 1, kAnyCount);
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (!relation(Compare(args[i], args[i + 1]))) return Value();
