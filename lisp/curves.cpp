@@ -13,10 +13,7 @@ namespace {
 
 using Args = std::span<const Value>;
 
-Value PointValue(const Point3& p) {
-  const Value coordinates[] = {Value(p.x), Value(p.y), Value(p.z)};
-  return MakeList(coordinates);
-}
+Value PointValue(const Point3& p) { return MakeCons(p.x, MakeCons(p.y, MakeCons(p.z, Value()))); }
 
 const Curve* CurveArgument(Interpreter& in, const Value& v) {
   if (v.GetType() != Type::kEntity) BadArgumentType("lentityp", v);
