@@ -14,7 +14,6 @@
 #include <wrl/client.h>
 
 #include "dialog/main_form_design.h"
-#include "run/run_driver.h"
 #include "windows/com_ids.h"
 #include "windows/com_ptr.h"
 #include "windows/tests/fake_host.h"
@@ -322,7 +321,7 @@ TEST_F(AddinTest, StartChecksTheFieldsThenWritesTheAreas) {
   ::PostMessageW(Control("CMD_Start"), BM_CLICK, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; }));
-  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), ReadRunFields(RunFieldTexts{}).failed_check->message);
+  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), "Kein PLine-Layer angegeben");
   EXPECT_EQ(TextOf(box), "ZAV_Parzello_17_00");
   ::SendMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return MessageBoxWindow() == nullptr; }));
