@@ -11,3 +11,7 @@ target_link_libraries(zav_lisp_testing PUBLIC zav_lisp)
 zav_add_tests(lisp_tests
   SOURCES golden_test.cpp interpreter_test.cpp
   LIBS zav_lisp zav_lisp_testing)
+
+# For tests of AutoLISP code that drives ActiveX objects (the add-in's command file).
+add_library(zav_lisp_activex_testing testing/activex_objects.cpp)
+target_link_libraries(zav_lisp_activex_testing PUBLIC zav_lisp)
