@@ -30,9 +30,10 @@ std::wstring GuidText(const GUID& guid) {
   return text.data();
 }
 
+// The folder with its closing backslash, as the installer package writes it ([INSTALLDIR]).
 std::wstring DirectoryOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 std::wstring Expand(std::wstring_view pattern, const std::wstring& module_path) {

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +17,11 @@
 #include <wrl/client.h>
 
 #include "dialog/main_form_design.h"
+#include "lisp/interpreter.h"
+#include "lisp/reader.h"
 #include "windows/com_ids.h"
 #include "windows/com_ptr.h"
+#include "windows/tests/com_activex_objects.h"
 #include "windows/tests/fake_host.h"
 #include "windows/tests/host_thread.h"
 #include "windows/variant.h"
@@ -558,6 +564,49 @@ TEST_F(AddinTest, EarlyBoundCallersUseTheDualInterface) {
   EXPECT_NE(Dialog(), nullptr);
   EXPECT_EQ(Command("|UNLOAD_DLL|"), 0);
   EXPECT_EQ(Dialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace zav::win::testing
+
+namespace zav::win::testing {
+namespace {
+
+// The installed command file, loaded as the editor loads it: PARZELLO opens the dialog and
+// PARZELLO_BEENDEN unloads it, each call matching the add-in's type library.
+TEST_F(AddinTest, TheCommandFileOpensAndUnloadsTheDialogAsTheTypeLibraryDescribes) {
+  const char* path = std::getenv("ZAV_COMMAND_FILE");
+  ASSERT_NE(path, nullptr) << "ZAV_COMMAND_FILE names the installed ZAV_Parzello.lsp";
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  ASSERT_FALSE(text.str().empty()) << path;
+
+  std::unique_ptr<ComActiveXObjects> objects;
+  std::unique_ptr<lisp::Interpreter> editor;
+  host_.Run([&] {
+    objects = std::make_unique<ComActiveXObjects>(application_.Get());
+    editor = std::make_unique<lisp::Interpreter>();
+    lisp::testing::InstallActiveXFunctions(*editor, *objects);
+    for (const lisp::Value& form : lisp::ReadAll(text.str(), editor->Symbols())) editor->Evaluate(form);
+    editor->Call(editor->FunctionNamed("C:PARZELLO"), {});
+  });
+  HWND dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  host_.Run([&] { editor->Call(editor->FunctionNamed("C:PARZELLO_BEENDEN"), {}); });
+  EXPECT_FALSE(::IsWindow(dialog));
+
+  EXPECT_EQ(objects->mismatches, std::vector<std::string>{});
+  const std::vector<std::string> calls{"APPCOMMAND <object> \"|START_DLG|\" 0",
+                                       "APPCOMMAND <object> \"|UNLOAD_DLL|\" 0"};
+  EXPECT_EQ(objects->calls, calls);
+  EXPECT_EQ(objects->command_line, "\nZAV_Parzello_17_00: Befehle PARZELLO und PARZELLO_BEENDEN geladen.");
+  EXPECT_EQ(objects->LiveObjects(), 1u) << "the add-in's object is let go; the application stays";
+  host_.Run([&] {
+    editor.reset();
+    objects.reset();
+  });
 }
 
 }  // namespace
