@@ -318,6 +318,77 @@ TEST_F(AddinTest, TheDialogOpensBesideTheEditorWithItsDesign) {
   EXPECT_EQ(Dialog(), dialog);
 }
 
+// Measured in the font the dialog's controls really use: every caption fits its control, every
+// control of a frame lies inside it, and no control covers another.
+TEST_F(AddinTest, EveryCaptionFitsAndNoControlCoversAnother) {
+  ASSERT_EQ(Command("|START_DLG|"), 0);
+  HWND dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const dialog::WindowDesign design = dialog::MainFormDesign();
+  struct Placed {
+    std::string name, container;
+    RECT rect;
+  };
+  std::vector<Placed> placed;
+  for (const auto& control : design.controls) {
+    SCOPED_TRACE(control.name);
+    HWND handle = control.kind == dialog::ControlKind::StatusBar ? ::FindWindowExW(dialog, nullptr, STATUSCLASSNAMEW, nullptr)
+                                                                 : Control(control.name);
+    ASSERT_NE(handle, nullptr);
+    RECT rect{};
+    ::GetWindowRect(handle, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    placed.push_back({control.name, control.container, rect});
+    if (control.text.empty() || control.kind == dialog::ControlKind::StatusBar) continue;
+
+    HDC dc = ::GetDC(handle);
+    HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(handle, WM_GETFONT, 0, 0)));
+    const std::wstring text = Utf8ToWide(control.text);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(handle, dc);
+    RECT client{};
+    ::GetClientRect(handle, &client);
+    // The room the control leaves its text: a check box's box and the gap after it, a button's
+    // edges, a frame's indent on either side of its caption, a text field's margins.
+    int room = client.right;
+    switch (control.kind) {
+      case dialog::ControlKind::CheckBox: room -= ::GetSystemMetrics(SM_CXMENUCHECK) + 4; break;
+      case dialog::ControlKind::Button: room -= 4 * ::GetSystemMetrics(SM_CXEDGE); break;
+      case dialog::ControlKind::Frame: room -= 2 * metrics.tmAveCharWidth; break;
+      case dialog::ControlKind::TextField: {
+        const DWORD margins = static_cast<DWORD>(::SendMessageW(handle, EM_GETMARGINS, 0, 0));
+        room -= LOWORD(margins) + HIWORD(margins) + 1;
+        break;
+      }
+      default: break;
+    }
+    EXPECT_LE(extent.cx, room) << "\"" << control.text << "\" is cut off: " << extent.cx << " pixels for " << room;
+    EXPECT_LE(extent.cy, client.bottom) << "\"" << control.text << "\" is too high for its control";
+  }
+  for (const Placed& member : placed) {
+    if (member.container.empty()) continue;
+    for (const Placed& frame : placed) {
+      if (frame.name != member.container) continue;
+      RECT both{};
+      ::IntersectRect(&both, &member.rect, &frame.rect);
+      EXPECT_TRUE(::EqualRect(&both, &member.rect)) << member.name << " lies outside its frame " << frame.name;
+    }
+  }
+  for (size_t a = 0; a < placed.size(); ++a) {
+    for (size_t b = a + 1; b < placed.size(); ++b) {
+      if (placed[a].name == placed[b].container || placed[b].name == placed[a].container) continue;
+      RECT both{};
+      EXPECT_FALSE(::IntersectRect(&both, &placed[a].rect, &placed[b].rect))
+          << placed[a].name << " and " << placed[b].name << " overlap by " << both.right - both.left << " x "
+          << both.bottom - both.top << " pixels";
+    }
+  }
+}
+
 TEST_F(AddinTest, StartChecksTheFieldsThenWritesTheAreas) {
   ASSERT_EQ(Command("|START_DLG|"), 0);
   HWND dialog = Dialog();
