@@ -120,13 +120,29 @@ for arch in win32 win64; do
   check "cscript creates the add-in" "$([[ $created == "created, AppCommand 0" ]] && echo ok || echo "$created")"
   # The package's rows first, before the suite's own registration tests rewrite them.
   run_suite "$root/build-$arch/windows_installed.log" "InstalledPackageTest.*"
-  run_suite "$root/build-$arch/windows_tests.log" "-InstalledPackageTest.*:UninstalledPackageTest.*"
+  run_suite "$root/build-$arch/windows_tests.log" "-InstalledPackageTest.*:UpgradedPackageTest.*:UninstalledPackageTest.*"
   if [[ -s $screenshot ]]; then
     /usr/bin/convert "$screenshot" "$root/build-$arch/dialog.png" && echo "windows_test: $arch: screenshot build-$arch/dialog.png"
   fi
 
+  # A later version (the next revision, otherwise the same package) replaces this one.
+  version=${msi##*/ZAV_Parzello_17_00-}
+  version=${version%%-*}
+  later_version="${version%.*}.$((${version##*.} + 1))"
+  later="$root/build-wine/ZAV_Parzello_17_00-$later_version-$msi_arch.msi"
+  sed -E "s/ Version=\"$version\"/ Version=\"$later_version\"/" "$root/build-$arch/windows/zav_parzello.wxs" \
+    >"$root/build-$arch/windows/later_version.wxs"
+  (cd "$root/build-$arch/windows" && wixl -a "$msi_arch" -o "$later" later_version.wxs)
+  echo "windows_test: $arch: msiexec /i ${later#"$root/"} /qn (upgrade to $later_version)"
+  timeout 300 wine msiexec /i "$(winepath -w "$later")" /qn >>"$log" 2>&1 || true
+  export ZAV_LATER_PACKAGE
+  ZAV_LATER_PACKAGE=$(winepath -w "$later")
+  run_suite "$root/build-$arch/windows_upgraded.log" "UpgradedPackageTest.*"
+  unset ZAV_LATER_PACKAGE
+
   # msiexec /x answers 0 even when nothing was installed: what is left is checked instead.
   echo "windows_test: $arch: msiexec /x /qn"
+  msi_path=$(winepath -w "$later")
   timeout 300 wine msiexec /x "$msi_path" /qn /l*v "$(winepath -w "$root/build-wine/uninstall-$arch.log")" >>"$log" 2>&1 || true
   run_suite "$root/build-$arch/windows_uninstalled.log" "UninstalledPackageTest.*"
   created=$(script_host)

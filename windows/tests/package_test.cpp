@@ -1,7 +1,7 @@
 // The installer package, checked from inside the Windows it was installed into. The suite's
 // script installs it (msiexec /i /qn) before the suite runs and uninstalls it (msiexec /x /qn)
 // before it runs UninstalledPackageTest alone; ZAV_PACKAGE names the .msi and ZAV_INSTALL_DIR
-// the folder it installs into. Every file and registry row is taken from the package's own tables.
+// the folder it installs into. In between it installs a later version over it (UpgradedPackageTest). Every file and registry row is taken from the package's own tables.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -147,6 +147,7 @@ class PackageTest : public ::testing::Test {
 
 using InstalledPackageTest = PackageTest;
 using UninstalledPackageTest = PackageTest;
+using UpgradedPackageTest = PackageTest;
 
 TEST_F(InstalledPackageTest, FilesRegistrationAndProductAreThere) {
   for (const std::wstring& name : package_.Files()) {
@@ -179,6 +180,32 @@ TEST_F(InstalledPackageTest, FilesRegistrationAndProductAreThere) {
   EXPECT_FALSE(package_.Property(L"UpgradeCode").empty());
   EXPECT_TRUE(KeyExists(UninstallKey(package_), kOwnView)) << "listed among the installed programs";
   EXPECT_TRUE(package_.Rows(L"SELECT `File_` FROM `SelfReg`", 1).empty()) << "no self-registration";
+}
+
+// ZAV_LATER_PACKAGE, the same package with a later version, was installed over this one.
+TEST_F(UpgradedPackageTest, TheLaterVersionReplacedThisOne) {
+  const Package later(Environment("ZAV_LATER_PACKAGE"));
+  ASSERT_TRUE(later.IsOpen()) << "ZAV_LATER_PACKAGE names the later .msi";
+  const std::wstring upgrade_code = package_.Property(L"UpgradeCode");
+  ASSERT_EQ(later.Property(L"UpgradeCode"), upgrade_code);
+  ASSERT_NE(later.Property(L"ProductCode"), package_.Property(L"ProductCode"));
+  std::vector<std::wstring> installed;
+  wchar_t product[39] = {};
+  for (DWORD i = 0; ::MsiEnumRelatedProductsW(upgrade_code.c_str(), 0, i, product) == ERROR_SUCCESS; ++i) {
+    installed.push_back(product);
+  }
+  EXPECT_EQ(installed, std::vector<std::wstring>{later.Property(L"ProductCode")}) << "only the later version";
+  wchar_t version[32] = {};
+  DWORD size = 32;
+  ::MsiGetProductInfoW(later.Property(L"ProductCode").c_str(), INSTALLPROPERTY_VERSIONSTRING, version, &size);
+  EXPECT_EQ(std::wstring(version), later.Property(L"ProductVersion"));
+  EXPECT_FALSE(KeyExists(UninstallKey(package_), kOwnView)) << "the earlier version is no longer listed";
+  for (const std::wstring& name : later.Files()) {
+    SCOPED_TRACE(WideToUtf8(name));
+    EXPECT_TRUE(FileExists(install_dir_ + L"\\" + name));
+  }
+  CLSID class_id{};
+  EXPECT_EQ(::CLSIDFromProgID(kProgId, &class_id), S_OK);
 }
 
 TEST_F(UninstalledPackageTest, NothingIsLeft) {
