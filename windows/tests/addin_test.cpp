@@ -21,6 +21,7 @@
 #include "lisp/reader.h"
 #include "windows/com_ids.h"
 #include "windows/com_ptr.h"
+#include "windows/tests/version_resource.h"
 #include "windows/tests/com_activex_objects.h"
 #include "windows/tests/fake_host.h"
 #include "windows/tests/host_thread.h"
@@ -64,18 +65,6 @@ void Store(const wchar_t* name, const wchar_t* value) {
   const std::wstring section = std::wstring(kSettingsKey) + L"\\2";
   ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), name, REG_SZ, value,
                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-}
-
-// A version resource string of the module at `path`.
-std::wstring VersionString(const std::wstring& path, const wchar_t* name) {
-  DWORD ignored = 0;
-  std::vector<char> data(::GetFileVersionInfoSizeW(path.c_str(), &ignored));
-  if (data.empty() || !::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
-  wchar_t* value = nullptr;
-  UINT length = 0;
-  const std::wstring query = std::wstring(L"\\StringFileInfo\\040704B0\\") + name;
-  if (!::VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) return {};
-  return value;
 }
 
 // Writes the screen's pixels under `window` as a 24-bit BMP file.
