@@ -114,6 +114,7 @@ for arch in win32 win64; do
 
   if ! timeout 300 wine msiexec /i "$msi_path" /qn /l*v "$(winepath -w "$root/build-wine/install-$arch.log")" >>"$log" 2>&1; then
     check "msiexec /i" "failed, see build-wine/install-$arch.log"
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
     continue
   fi
   created=$(script_host)
