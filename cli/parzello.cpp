@@ -8,13 +8,28 @@
 #include "cli/info_command.h"
 #include "cli/run_command.h"
 #include "cli/run_options.h"
-#include "common/errors.h"
+#include "cli/usage_hints.h"
+#include "dialog/version_info.h"
 
 namespace zav::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong.\n";
+    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong;\n"
+    "with several drawings the worst of them.\n";
+
+// The version of the add-in's version resource: both come from the project's version.
+std::string VersionLine() {
+  const VersionInfo& version = ComponentVersion();
+  return "parzello " + std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
+         std::to_string(version.Revision) + " (" + version.ProductName + " " + VersionText(version) + ")";
+}
+
+bool ReportUnknownArguments(const CLI::App& command, const Console& console) {
+  std::vector<std::string> messages = UnknownArguments(command);
+  for (const std::string& message : messages) console.err << "parzello " << command.get_name() << ": " << message << "\n";
+  return !messages.empty();
+}
 
 int Dispatch(int argc, const char* const* argv, const Console& console) {
   CLI::App app{"Writes parcel areas into block attributes of a DXF drawing: for every outline on a layer, "
@@ -22,16 +37,19 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
                "parzello"};
   app.require_subcommand(1);
   app.footer(kExitCodes);
+  app.set_version_flag("--version", VersionLine(), "show the version and stop");
 
   RunOptions run_options;
   CLI::App* run = app.add_subcommand("run", "run the job: write the area of each outline into the labels inside it");
   AddRunOptions(*run, run_options);
   run->footer(kExitCodes);
+  run->allow_extras();
 
   std::filesystem::path info_input;
-  CLI::App* info = app.add_subcommand("info", "show a drawing's version, layers, blocks and attribute tags");
+  CLI::App* info = app.add_subcommand("info", "show a drawing's version, units, layers, blocks and attribute tags");
   info->add_option("INPUT", info_input, "the drawing to describe")->required();
   info->footer(kExitCodes);
+  info->allow_extras();
 
   // Load and save without running anything: what a run costs beyond the job itself.
   std::filesystem::path resave_input, resave_output;
@@ -40,11 +58,16 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
   resave->add_option("INPUT", resave_input)->required();
   resave->add_option("OUTPUT", resave_output)->required();
 
+  if (auto unknown = UnknownCommand(argc, argv, {"run", "info"}, {"resave"})) {
+    console.err << "parzello: " << *unknown << "\n";
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e, console.out, console.err) == 0 ? kExitDone : kExitUsage;
   }
+  if (ReportUnknownArguments(*run, console) || ReportUnknownArguments(*info, console)) return kExitUsage;
   if (run->parsed()) return RunCommand(run_options, console);
   if (info->parsed()) return InfoCommand(info_input, console);
   return ResaveCommand(resave_input, resave_output, console);
@@ -53,19 +76,7 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
 }  // namespace
 
 int Main(int argc, const char* const* argv, const Console& console) {
-  try {
-    return Dispatch(argc, argv, console);
-  } catch (const std::filesystem::filesystem_error& e) {
-    ClearStatus(console);
-    console.err << "parzello: " << e.what() << "\n";
-  } catch (const Error& e) {
-    ClearStatus(console);
-    console.err << "parzello: " << e.what() << "\n";
-  } catch (const std::exception& e) {
-    ClearStatus(console);
-    console.err << "parzello: failed: " << e.what() << "\n";
-  }
-  return kExitFileFailed;
+  return ExitCodeOf(console, [&] { return Dispatch(argc, argv, console); });
 }
 
 }  // namespace zav::cli

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/csv.h"
 #include "run/run_observer.h"
 
 namespace zav::cli {
@@ -22,6 +23,7 @@ struct RunCounts {
   int32_t attributes_kept = 0;      // held text, overwriting off
   int32_t deductions_subtracted = 0;
   int32_t markers_added = 0;
+  int32_t markers_present = 0;      // not added: an identical marker was in the drawing
 };
 
 // One changed attribute: its text before the run and after it (several writes fold into one).
@@ -56,6 +58,7 @@ class RunTally : public RunObserver {
                      const std::string& text) override;
   void DeductionSubtracted(const std::string& handle, double area) override;
   void MarkerAdded(const std::string& source_handle, const std::string& copy_handle) override;
+  void MarkerPresent(const std::string& source_handle, const std::string& marker_handle) override;
 
  private:
   Progress progress_;
@@ -67,9 +70,10 @@ class RunTally : public RunObserver {
 };
 
 // The report: a header row, one row per changed attribute, one per marker (csv.h).
-std::string ReportCsv(const RunTally& tally);
+std::string ReportCsv(const RunTally& tally, const CsvDialect& dialect = kCsvRfc4180);
 
-// The summary lines for stdout.
+// The summary lines for stdout, and the same in one line (for a drawing among several).
 void PrintSummary(std::ostream& out, const RunCounts& counts);
+std::string SummaryLine(const RunCounts& counts);
 
 }  // namespace zav::cli

@@ -31,8 +31,10 @@ host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
 
 class Run {
  public:
-  Run(const RunParameters& parameters, RunObserver* observer, host::HostDocument& document)
+  Run(const RunParameters& parameters, const RunChoices& choices, RunObserver* observer,
+      host::HostDocument& document)
       : parameters_(parameters),
+        choices_(choices),
         observer_(observer),
         document_(document),
         uses_deductions_(!Trim(parameters.PolygonLayerAbzugsflaechen).empty()),
@@ -152,7 +154,7 @@ class Run {
   void WriteLabels(host::LwPolyline& outline, int32_t label_count, double deductions) {
     auto area = mode_.Value([&] { return outline.Area(); });
     if (!area) return;
-    double value = *area - deductions;
+    double value = (*area - deductions) * choices_.AreaFactor;
     for (int32_t b = 0; b < label_count; ++b) {
       mode_.Step([&] {
         auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels_->Item(b));
@@ -183,6 +185,7 @@ class Run {
   }
 
   const RunParameters& parameters_;
+  const RunChoices& choices_;
   RunObserver* observer_;
   host::HostDocument& document_;
   const bool uses_deductions_;
@@ -198,10 +201,10 @@ class Run {
 
 }  // namespace
 
-void ProcessOutlines(const RunParameters& parameters, RunObserver* observer) {
+void ProcessOutlines(const RunParameters& parameters, RunObserver* observer, const RunChoices& choices) {
   std::shared_ptr<host::HostDocument> document = CurrentDocument;
   if (!document) return;
-  Run(parameters, observer, *document).Execute();
+  Run(parameters, choices, observer, *document).Execute();
 }
 
 std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name) {

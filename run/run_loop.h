@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "host/cad_host.h"
+#include "run/run_choices.h"
 #include "run/run_observer.h"
 #include "run/run_parameters.h"
 
 namespace zav {
 
 // One whole run. Failures only leave work undone; a failure that leaves an outline's value or
-// its labels in doubt writes nothing for that outline.
-void ProcessOutlines(const RunParameters& parameters, RunObserver* observer = nullptr);
+// its labels in doubt writes nothing for that outline. `choices` default to the dialog's run.
+void ProcessOutlines(const RunParameters& parameters, RunObserver* observer = nullptr,
+                     const RunChoices& choices = {});
 
 // Adds a UCS equal to the world system under `name` to the document's collection. Fails on a
 // failing host call.

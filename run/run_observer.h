@@ -27,6 +27,9 @@ class RunObserver {
   virtual void DeductionSubtracted(const std::string& /*handle*/, double /*area*/) {}
   // A deduction polyline crossing the current outline received a red marker copy.
   virtual void MarkerAdded(const std::string& /*source_handle*/, const std::string& /*copy_handle*/) {}
+  // A deduction polyline crossing the current outline got no marker copy, since an identical one
+  // is in the drawing (RunChoices::SkipPresentMarkers).
+  virtual void MarkerPresent(const std::string& /*source_handle*/, const std::string& /*marker_handle*/) {}
 };
 
 }  // namespace zav

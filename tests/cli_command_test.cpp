@@ -55,6 +55,18 @@ std::map<std::string, std::string> AreaTexts(const fs::path& path) {
   return texts;
 }
 
+// Marker copies in a drawing: red lightweight polylines on layer "0".
+std::size_t MarkerCount(const fs::path& path) {
+  DrawingFile file = DrawingFile::Open(path);
+  const embedded::Drawing& drawing = *file.Drawing();
+  std::size_t count = 0;
+  for (embedded::EntityId entity : drawing.DrawingOrder()) {
+    count += drawing.Kind(entity) == embedded::EntityKind::kLwPolyline &&
+             drawing.LayerName(drawing.LayerOf(entity)) == "0" && drawing.Color(entity) == 1;
+  }
+  return count;
+}
+
 class ParzelloTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -272,20 +284,29 @@ TEST_F(ParzelloTest, ARunThatFindsNoLabelWarnsButWrites) {
   EXPECT_TRUE(fs::exists(out));
 }
 
-TEST_F(ParzelloTest, InPlaceKeepsTheOriginalAsBackup) {
-  const std::string original = Read(input_);
-  Outcome outcome = Run({"--in-place"});
-  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
-  EXPECT_EQ(Read(input_.string() + ".bak"), original);
-  EXPECT_NE(Read(input_), original);
+// Three runs in place over their own results: the markers are not stacked, every replaced file
+// is kept under a name of its own, and the first backup stays the original byte for byte.
+TEST_F(ParzelloTest, RunsInPlaceAgainAddNoMarkerAndKeepEveryBackup) {
+  std::vector<std::string> versions = {Read(input_)};
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    Outcome outcome = Run({"--in-place", "--overwrite"});
+    ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+    EXPECT_EQ(MarkerCount(input_), 2u);
+    EXPECT_NE(outcome.out.find(run == 1 ? "crossing markers added:         2" : "crossing markers added:         0"),
+              std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(run == 1 ? "markers already present:        0" : "markers already present:        2"),
+              std::string::npos) << outcome.out;
+    versions.push_back(Read(input_));
+  }
+  EXPECT_EQ(Read(input_.string() + ".bak"), versions[0]);
+  EXPECT_EQ(Read(input_.string() + ".bak.2"), versions[1]);
+  EXPECT_EQ(Read(input_.string() + ".bak.3"), versions[2]);
   EXPECT_EQ(AreaTexts(input_)["5"], "F=750,00m\xC2\xB2");
-  // A second run in place: the backup is now the first run's result.
-  const std::string first_result = Read(input_);
-  ASSERT_EQ(Run({"--in-place", "--overwrite"}).exit_code, kExitDone);
-  EXPECT_EQ(Read(input_.string() + ".bak"), first_result);
 }
 
-// A rename onto a folder fails whoever runs the test, root included.
+// A rename onto a folder fails whoever runs the test, root included; so does a backup name
+// longer than the file system allows.
 TEST_F(ParzelloTest, FailedWriteLeavesNoFileAndTheInputAsItWas) {
   const std::string original = Read(input_);
   fs::create_directories(dir_ / "taken" / "inside");
@@ -293,14 +314,17 @@ TEST_F(ParzelloTest, FailedWriteLeavesNoFileAndTheInputAsItWas) {
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
   EXPECT_TRUE(fs::exists(dir_ / "taken" / "inside"));
 
-  fs::create_directories(dir_ / "map.dxf.bak" / "inside");  // the backup cannot be kept
-  outcome = Run({"--in-place"});
+  const fs::path longest = dir_ / (std::string(251, 'm') + ".dxf");  // 255 characters: ".bak" is too long
+  fs::copy_file(input_, longest);
+  std::vector<std::string> job = {"run", longest.string(), "--in-place"};
+  job.insert(job.end(), kSampleJob.begin(), kSampleJob.end());
+  outcome = Parzello(job);
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
-  EXPECT_NE(outcome.err.find("map.dxf.bak"), std::string::npos) << outcome.err;
-  EXPECT_EQ(Read(input_), original);
+  EXPECT_NE(outcome.err.find("cannot keep the original"), std::string::npos) << outcome.err;
+  EXPECT_EQ(Read(longest), original);
+  fs::remove(longest);
   std::vector<std::string> left = Leftovers();
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"map.dxf.bak", "taken"})) << "no temporary file stays behind";
+  EXPECT_EQ(left, (std::vector<std::string>{"taken"})) << "no temporary file stays behind";
 }
 
 TEST_F(ParzelloTest, InfoListsWhatTheOptionsNeed) {
