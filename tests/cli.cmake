@@ -5,4 +5,5 @@ if(TARGET parzello)
   add_test(NAME cli_ezdxf_test
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/cli_ezdxf_test.py $<TARGET_FILE:parzello>)
   set_tests_properties(cli_ezdxf_test PROPERTIES SKIP_RETURN_CODE 77)
+  add_test(NAME cli_install_test COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${PROJECT_BINARY_DIR})
 endif()
