@@ -71,7 +71,7 @@ void PrintSummary(std::ostream& out, const RunCounts& c) {
       << "  attributes kept (held text):    " << c.attributes_kept << "\n"
       << "  deductions subtracted:          " << c.deductions_subtracted << "\n"
       << "  crossing markers added:         " << c.markers_added << "\n"
-      << "  markers already present:        " << c.markers_present << "\n";
+      << "  crossings already marked:       " << c.markers_present << "\n";
 }
 
 std::string SummaryLine(const RunCounts& c) {
@@ -79,7 +79,7 @@ std::string SummaryLine(const RunCounts& c) {
          " with a polygon, " + std::to_string(c.attributes_written) + " attributes written, " +
          std::to_string(c.attributes_kept) + " kept, " + std::to_string(c.deductions_subtracted) +
          " deductions subtracted, " + std::to_string(c.markers_added) + " markers added, " +
-         std::to_string(c.markers_present) + " already present";
+         std::to_string(c.markers_present) + " crossings already marked";
 }
 
 }  // namespace zav::cli

@@ -9,6 +9,7 @@
 #include "geometry/outline_vertices.h"
 #include "host/shared_references.h"
 #include "run/area_value.h"
+#include "run/present_markers.h"
 #include "run/selection_queries.h"
 
 namespace zav {
@@ -19,9 +20,6 @@ constexpr const char* kTempUcsName = "ZAV_TempUCS";
 // the point it stands on even when its graphics reach beyond the outline.
 constexpr double kShrinkFactor = 0.001;
 constexpr double kRestoreFactor = 1000.0;
-constexpr const char* kMarkerLayer = "0";
-constexpr int32_t kMarkerColor = 1;  // red
-constexpr int32_t kMarkerLineweight = 200;  // 2.00 mm
 
 // A named set that GetSelectionSet could not provide fails the statement that needs it.
 host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
@@ -62,6 +60,7 @@ class Run {
     if (SelectBlocksByName(labels_, parameters_.BlName, true) > 0) {
       shrunk_ = ScaleBlocks(*labels_, kShrinkFactor);
     }
+    if (choices_.SkipPresentMarkers) present_.Gather(markers_ = GetSelectionSet(document_, "Markers", true));
     outline_count_ = SelectByLayer(outlines_, parameters_.PolygonLayer);
     if (observer_) observer_->OutlinesFound(std::max(outline_count_, 0));
   }
@@ -137,18 +136,29 @@ class Run {
     return handles;
   }
 
-  // Adds a red, heavy copy of a deduction polyline that crosses the outline.
+  // Adds a red, heavy copy of a deduction polyline that crosses the outline, unless asked to
+  // leave it out where an identical one is in the drawing.
   void Mark(host::LwPolyline& candidate, const std::string& handle) {
+    if (choices_.SkipPresentMarkers) {
+      auto present = mode_.Value([&] { return present_.Find(candidate); });
+      if (present && *present) {
+        if (observer_) observer_->MarkerPresent(handle, **present);
+        return;
+      }
+    }
     auto copy = mode_.Value([&] { return candidate.Copy(); }).value_or(nullptr);
     if (!copy) return;
     mode_.Step([&] { copy->SetLayer(kMarkerLayer); });
     mode_.Step([&] { copy->Setcolor(kMarkerColor); });
     mode_.Step([&] { copy->SetLineweight(kMarkerLineweight); });
     mode_.Step([&] { copy->Update(); });
-    if (observer_) {
-      auto copy_handle = mode_.Value([&] { return copy->Handle(); });
-      observer_->MarkerAdded(handle, copy_handle.value_or(""));
+    auto copy_handle = observer_ || choices_.SkipPresentMarkers ? mode_.Value([&] { return copy->Handle(); })
+                                                                : std::nullopt;
+    if (choices_.SkipPresentMarkers && copy_handle) {
+      auto marker = std::dynamic_pointer_cast<host::LwPolyline>(copy);
+      if (marker) mode_.Step([&] { present_.Add(*marker, *copy_handle); });
     }
+    if (observer_) observer_->MarkerAdded(handle, copy_handle.value_or(""));
   }
 
   void WriteLabels(host::LwPolyline& outline, int32_t label_count, double deductions) {
@@ -175,6 +185,8 @@ class Run {
     if (saved_ucs_) mode_.Step([&] { document_.SetActiveUCS(saved_ucs_); });
     mode_.Step([&] { document_.SelectionSets()->Item("OutLines")->Delete(); });
     mode_.Step([&] { document_.SelectionSets()->Item("Labels")->Delete(); });
+    if (markers_) mode_.Step([&] { markers_->Delete(); });
+    markers_.reset();
     ZoomExtents();
     saved_ucs_.reset();
     mode_.Clear();
@@ -195,6 +207,8 @@ class Run {
   std::shared_ptr<host::Ucs> saved_ucs_;
   std::shared_ptr<host::HostApplication> application_;
   std::shared_ptr<host::SelectionSet> outlines_, window_, crossing_, labels_;
+  std::shared_ptr<host::SelectionSet> markers_;  // only to gather the present markers
+  PresentMarkers present_;
   std::vector<ScaledReference> shrunk_;
   int32_t outline_count_ = 0;
 };
