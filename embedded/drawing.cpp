@@ -951,7 +951,9 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
     bool taken = place == SelectionPolygon::BoxPlace::kInside;
     if (!taken) {
       const Shape2& shape = impl_->Projected(e, polygon.Origin());
-      taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
+      taken = mode == PolygonMode::kWindow     ? polygon.HasInside(shape)
+              : mode == PolygonMode::kCovered ? polygon.Covers(shape)
+                                              : polygon.InsideOrCrossing(shape);
     }
     if (taken) selected.push_back(e);
   }

@@ -98,7 +98,9 @@ class Run {
   // The sum of the areas of the deduction polylines wholly inside the outline; those crossing its
   // boundary get a marker copy instead. Failures that leave the sum in doubt go to `doubt`.
   double Deductions(host::LwPolyline& outline, const VertexList& polygon, SkipAndContinue& doubt) {
-    doubt.Step([&] { Held(window_).SelectByPolygon(host::kSelectWindowPolygon, polygon, deduction_filter_); });
+    // The window set holds what is subtracted: wholly inside, or also touching from inside.
+    const int inside_mode = choices_.SubtractTouching ? host::kSelectCoveredByPolygon : host::kSelectWindowPolygon;
+    doubt.Step([&] { Held(window_).SelectByPolygon(inside_mode, polygon, deduction_filter_); });
     doubt.Step([&] { Held(crossing_).SelectByPolygon(host::kSelectCrossingPolygon, polygon, deduction_filter_); });
     int32_t candidates = doubt.Value([&] { return Held(crossing_).Count(); }).value_or(0);
     if (doubt.Failed() || candidates <= 0) return 0.0;

@@ -2,7 +2,7 @@
 if(TARGET zav_embedded)
   zav_add_tests(run_integration_tests
     SOURCES run_selection_queries_test.cpp run_loop_test.cpp run_end_to_end_test.cpp
-            run_faults_test.cpp run_observer_test.cpp
+            run_faults_test.cpp run_observer_test.cpp run_choices_test.cpp
     LIBS zav_run zav_embedded)
 endif()
 

@@ -70,9 +70,10 @@ class ParcelMap {
     return *document_;
   }
 
-  void Run(const RunParameters& parameters = Parameters(), RunObserver* observer = nullptr) {
+  void Run(const RunParameters& parameters = Parameters(), RunObserver* observer = nullptr,
+           const RunChoices& choices = {}) {
     Open();
-    ProcessOutlines(parameters, observer);
+    ProcessOutlines(parameters, observer, choices);
   }
 
   // The text of the reference's attribute with that tag.
