@@ -24,12 +24,18 @@ void RunTally::OutlineDone(int32_t index, int32_t count, bool has_polygon) {
   progress_(index + 1, count);
 }
 
-void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& tag,
-                                const std::string& old_text, const std::string& new_text) {
+void RunTally::OutlineStarted(const std::string& handle) { outline_ = handle; }
+
+void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,
+                                const std::string& tag, const std::string& old_text, const std::string& new_text) {
   ++counts_.attributes_written;
-  auto [it, is_first] = change_of_attribute_.try_emplace({reference_handle, tag}, changes_.size());
-  if (is_first) changes_.push_back({reference_handle, tag, old_text, new_text});
-  else changes_[it->second].new_text = new_text;
+  auto [it, is_first] = change_of_attribute_.try_emplace(attribute_handle, changes_.size());
+  if (is_first) {
+    changes_.push_back({reference_handle, attribute_handle, tag, old_text, new_text, outline_});
+  } else {
+    changes_[it->second].new_text = new_text;
+    changes_[it->second].outline_handle = outline_;
+  }
 }
 
 void RunTally::AttributeKept(const std::string&, const std::string&, const std::string&) {
@@ -54,12 +60,16 @@ std::vector<AttributeChange> RunTally::Changes() const {
 }
 
 std::string ReportCsv(const RunTally& tally, const CsvDialect& dialect) {
-  std::string csv = CsvStart(dialect) + CsvRow({"kind", "handle", "tag", "old_text", "new_text", "source_handle"}, dialect);
+  std::string csv = CsvStart(dialect) + CsvRow({"kind", "handle", "tag", "old_text", "new_text", "source_handle",
+                                                 "attribute_handle"},
+                                                dialect);
   for (const AttributeChange& c : tally.Changes()) {
-    csv += CsvRow({"attribute", c.reference_handle, c.tag, c.old_text, c.new_text, ""}, dialect);
+    csv += CsvRow({"attribute", c.reference_handle, c.tag, c.old_text, c.new_text, c.outline_handle,
+                   c.attribute_handle},
+                  dialect);
   }
   for (const MarkerCopy& m : tally.Markers()) {
-    csv += CsvRow({"marker", m.copy_handle, "", "", "", m.source_handle}, dialect);
+    csv += CsvRow({"marker", m.copy_handle, "", "", "", m.source_handle, ""}, dialect);
   }
   return csv;
 }

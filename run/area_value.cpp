@@ -57,7 +57,7 @@ void WriteValueToAttribute(host::BlockReference& reference, const std::string& t
     }
     if (!text) text = FormatAreaValue(value, decimals, separator, prefix, suffix);
     attribute->SetTextString(*text);
-    if (observer) observer->AttributeWritten(*reference_handle, attribute_tag, old_text, *text);
+    if (observer) observer->AttributeWritten(*reference_handle, attribute->Handle(), attribute_tag, old_text, *text);
   }
 }
 

@@ -70,6 +70,7 @@ class Run {
     auto member = mode_.Value([&] { return outlines_->Item(i); });
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
+    if (observer_) observer_->OutlineStarted(mode_.Value([&] { return outline->Handle(); }).value_or(""));
     VertexList polygon = GetOutlineVertices(*outline, parameters_.CalcSegmentierung,
                                             parameters_.SplineSegDist);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is

@@ -224,8 +224,9 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
   }
   std::string csv = Read(report);
-  EXPECT_EQ(csv.rfind("kind,handle,tag,old_text,new_text,source_handle\r\n", 0), 0u);
-  EXPECT_NE(csv.find(",FLAECHE,,\"F=660,48m\xC2\xB2\",\r\n"), std::string::npos) << csv;
+  EXPECT_EQ(csv.rfind("kind,handle,tag,old_text,new_text,source_handle,attribute_handle\r\n", 0), 0u);
+  EXPECT_NE(csv.find(",FLAECHE,,\"F=660,48m\xC2\xB2\",3A,49\r\n"), std::string::npos)
+      << "parcel 2's outline and its label's attribute\n" << csv;
   std::size_t rows = 0, markers = 0;
   for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
   for (std::size_t at = csv.find("marker,"); at != std::string::npos; at = csv.find("marker,", at + 1)) ++markers;
