@@ -164,6 +164,16 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
       {"report folder missing",
        {"run", input_.string(), "-o", out, "--report", (dir_ / "no" / "r.csv").string()}, kExitFileFailed},
       {"info on a missing file", {"info", (dir_ / "none.dxf").string()}, kExitFileFailed},
+      {"several inputs and -o", {"run", input_.string(), input_.string(), "-o", out}, kExitUsage},
+      {"one input twice", {"run", input_.string(), input_.string(), "--out-dir", (dir_ / "o").string()}, kExitUsage},
+      {"several inputs, one report file",
+       {"run", input_.string(), (dir_ / "b.dxf").string(), "--out-dir", (dir_ / "o").string(), "--report", "r.csv"},
+       kExitUsage},
+      {"--out-dir and --in-place", {"run", input_.string(), "--out-dir", (dir_ / "o").string(), "--in-place"},
+       kExitUsage},
+      {"--out-dir is the input's folder", {"run", input_.string(), "--out-dir", dir_.string()}, kExitUsage},
+      {"a DWG drawing", {"info", (fs::path(ZAV_SOURCE_DIR) / "dxf" / "testdata" / "drawing.dwg").string()},
+       kExitFileFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +201,144 @@ TEST_F(ParzelloTest, HelpOfEachCommand) {
                              "--decimals", "--prefix", "--suffix", "--overwrite", "--segment", "--seg-dist",
                              "--in-place", "--report"}) {
     EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(ParzelloTest, VersionAndWordsItDoesNotKnow) {
+  Outcome version = Parzello({"--version"});
+  EXPECT_EQ(version.exit_code, kExitDone);
+  EXPECT_EQ(version.out.rfind("parzello 2.1.12 (ZAV_Parzello_17_00 02.01.0012)", 0), 0u) << version.out;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"misspelt command", {"rn", "x.dxf"}, "parzello: unknown command \"rn\"; did you mean \"run\"?"},
+      {"other command", {"convert"}, "parzello: unknown command \"convert\" (parzello --help lists them)"},
+      {"misspelt option", {"run", input_.string(), "--outline-layr", "X", "-o", "o.dxf"},
+       "parzello run: unknown option \"--outline-layr\"; did you mean \"--outline-layer\"?"},
+      {"misspelt option with its value", {"run", input_.string(), "--in-palce"},
+       "parzello run: unknown option \"--in-palce\"; did you mean \"--in-place\"?"},
+      {"an extra argument of info", {"info", input_.string(), "more"}, "parzello info: unexpected argument \"more\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = Parzello(c.args);
+    EXPECT_EQ(outcome.exit_code, kExitUsage);
+    EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+// Whatever bytes an input holds, what reaches the terminal is printable UTF-8.
+TEST_F(ParzelloTest, NoRawBytesOfAnInputReachTheTerminal) {
+  Write(dir_ / "binary.dxf", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\x1B[2J\x07\xFF\xFE\n\x9B" "31m\r\n", 22));
+  Write(dir_ / "value.dxf", std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n 10\n1\x1B[2J\0x\n", 48));
+  for (const char* file : {"binary.dxf", "value.dxf"}) {
+    SCOPED_TRACE(file);
+    Outcome outcome = Parzello({"info", (dir_ / file).string()});
+    EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+    EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\0'), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\xFF'), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+  }
+  Outcome dwg = Parzello({"info", (fs::path(ZAV_SOURCE_DIR) / "dxf" / "testdata" / "drawing.dwg").string()});
+  EXPECT_NE(dwg.err.find("a DWG drawing (AC1032), not DXF; save it as ASCII DXF"), std::string::npos) << dwg.err;
+}
+
+// One good drawing and one damaged: the good one is written, the damaged one reported and left
+// without output, and the exit code is the worst.
+TEST_F(ParzelloTest, SeveralDrawingsEachOnItsOwn) {
+  const fs::path damaged = dir_ / "damaged.dxf", out_dir = dir_ / "out";
+  Write(damaged, Read(input_).substr(0, 5000));
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    std::vector<std::string> args = {"run", damaged.string(), input_.string(), "--out-dir", out_dir.string(),
+                                     "--jobs", jobs, "--report", (out_dir / "{}.csv").string()};
+    args.insert(args.end(), kSampleJob.begin(), kSampleJob.end());
+    Outcome outcome = Parzello(args);
+    EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+    EXPECT_EQ(AreaTexts(out_dir / "map.dxf")["5"], "F=750,00m\xC2\xB2");
+    EXPECT_TRUE(fs::exists(out_dir / "map.csv"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged.dxf"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged.csv"));
+    EXPECT_NE(outcome.out.find(damaged.string() + ": failed, nothing written (exit code 1)\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find(input_.string() + " -> " + (out_dir / "map.dxf").string() + ": 6 on the outline layer"),
+              std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("total: 2 drawings, 1 written, 1 failed;"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find(damaged.string() + ": parzello: " + damaged.string() + ":"), std::string::npos)
+        << outcome.err;
+    fs::remove_all(out_dir);
+  }
+  std::vector<std::string> args = {"run", input_.string(), (dir_ / "missing.dxf").string(), "--in-place",
+                                   "--outline-layer", "nothing"};
+  args.insert(args.end(), kSampleJob.begin() + 2, kSampleJob.end());
+  EXPECT_EQ(Parzello(args).exit_code, kExitUsage) << "a check failing is worse than a missing file";
+}
+
+TEST_F(ParzelloTest, ReportToStdoutInEitherDialect) {
+  Outcome outcome = Run({"-o", (dir_ / "out.dxf").string(), "--report", "-", "--csv", "excel"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out.rfind("\xEF\xBB\xBFkind;handle;tag;old_text;new_text;source_handle;attribute_handle\r\n", 0), 0u)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find(";FLAECHE;;F=530,00m\xC2\xB2;"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
+  EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+TEST_F(ParzelloTest, UnitsOtherThanMetresAreNamed) {
+  std::string sample = Read(input_);
+  const std::string metres = "$INSUNITS\n 70\n6\n";
+  ASSERT_NE(sample.find(metres), std::string::npos);
+  struct Case {
+    const char* name;
+    const char* units;  // the value line of $INSUNITS
+    std::vector<std::string> options;
+    const char* info;
+    const char* warning;  // empty: none
+    int exit_code;
+    const char* value;
+  } cases[] = {
+      {"metres", "     6", {}, "units: metres ($INSUNITS 6)", "", kExitDone, "F=750,00m\xC2\xB2"},
+      {"unitless", "     0", {}, "units: unitless ($INSUNITS 0)", "", kExitDone, "F=750,00m\xC2\xB2"},
+      {"centimetres", "     5", {}, "units: centimetres ($INSUNITS 5)",
+       "warning: the drawing's units are centimetres ($INSUNITS 5)", kExitDone, "F=750,00m\xC2\xB2"},
+      {"centimetres converted", "     5", {"--convert-units", "--decimals", "4"}, "", "", kExitDone,
+       "F=0,0750m\xC2\xB2"},
+      {"US survey feet converted", "    21", {"--convert-units", "--decimals", "4"}, "units: US survey feet",
+       "", kExitDone, "F=69,6776m\xC2\xB2"},
+      {"unitless with the option", "     0", {"--convert-units"}, "", "as if in metres", kExitDone,
+       "F=750,00m\xC2\xB2"},
+      {"no unit of that number", "    99", {"--convert-units"}, "units: unknown ($INSUNITS 99)", "names no unit",
+       kExitUsage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string changed = sample;
+    changed.replace(changed.find(metres), metres.size(), "$INSUNITS\n 70\n" + std::string(c.units) + "\n");
+    Write(input_, changed);
+    if (*c.info) {
+      EXPECT_NE(Parzello({"info", input_.string()}).out.find(c.info), std::string::npos);
+    }
+    const fs::path out = dir_ / "out.dxf";
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"-o", out.string(), "--overwrite"});
+    Outcome outcome = Run(options);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+    if (*c.warning) {
+      EXPECT_NE(outcome.err.find(c.warning), std::string::npos) << outcome.err;
+    } else if (c.exit_code == kExitDone) {
+      EXPECT_EQ(outcome.err, "");
+    }
+    if (c.exit_code == kExitDone) {
+      EXPECT_EQ(AreaTexts(out)["5"], c.value);
+    } else {
+      EXPECT_FALSE(fs::exists(out));
+    }
+    fs::remove(out);
   }
 }
 
