@@ -1,7 +1,7 @@
 # The parzello command: run the job on a DXF drawing, describe a drawing. Built as build/cli/parzello.
 find_package(CLI11 CONFIG REQUIRED)
 
-add_library(zav_cli_parts console.cpp csv.cpp drawing_units.cpp near_names.cpp output_target.cpp process_pool.cpp
+add_library(zav_cli_parts console.cpp csv.cpp drawing_units.cpp input_files.cpp near_names.cpp output_target.cpp process_pool.cpp
   run_options.cpp run_tally.cpp usage_hints.cpp)
 target_include_directories(zav_cli_parts PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_cli_parts PUBLIC zav_run_driver zav_common CLI11::CLI11)

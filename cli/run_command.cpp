@@ -9,6 +9,7 @@
 #include "cli/drawing_file.h"
 #include "cli/drawing_names.h"
 #include "cli/drawing_units.h"
+#include "cli/input_files.h"
 #include "cli/output_target.h"
 #include "cli/process_pool.h"
 #include "cli/report_files.h"
@@ -89,7 +90,10 @@ fs::path ReportPath(const fs::path& report, const fs::path& input) {
 
 // Every drawing's job, or the reason the command line is refused (before anything is read).
 std::variant<std::vector<DrawingJob>, std::string> PlanJobs(const RunOptions& options) {
-  const bool several = options.inputs.size() > 1;
+  auto expanded = ExpandInputs(options.inputs);
+  if (auto* refused = std::get_if<std::string>(&expanded)) return *refused;
+  const auto& inputs = std::get<std::vector<fs::path>>(expanded);
+  const bool several = inputs.size() > 1;
   if (several && options.output) return std::string("-o names one drawing; give --out-dir DIR or --in-place");
   if (options.report && several && options.report->string().find(kInputName) == std::string::npos) {
     return std::string("with several drawings, --report needs {} in its name (it stands for each input's name)");
@@ -99,7 +103,7 @@ std::variant<std::vector<DrawingJob>, std::string> PlanJobs(const RunOptions& op
   }
   std::vector<DrawingJob> jobs;
   std::set<fs::path> targets;
-  for (const fs::path& input : options.inputs) {
+  for (const fs::path& input : inputs) {
     auto plan = PlanOutput(input, options.output, options.in_place, options.out_dir);
     if (auto* refused = std::get_if<std::string>(&plan)) {
       return several ? Printable(input.string()) + ": " + *refused : *refused;

@@ -37,8 +37,8 @@ std::string OptionOfField(const std::string& field) {
 void AddRunOptions(CLI::App& command, RunOptions& o) {
   // An option given twice takes its last value, so that a script's defaults can be overridden.
   command.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  command.add_option("INPUT", o.inputs, "the drawings to read (ASCII DXF, R12 to R2018); several need --out-dir or "
-                                        "--in-place")
+  command.add_option("INPUT", o.inputs, "the drawings to read (ASCII DXF, R12 to R2018), or a quoted pattern such "
+                                        "as 'sheets/*.dxf'; several need --out-dir or --in-place")
       ->required()
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* output = command.add_option("-o,--output", o.output, "the drawing to write (one INPUT)");

@@ -272,6 +272,19 @@ TEST_F(ParzelloTest, SeveralDrawingsEachOnItsOwn) {
         << outcome.err;
     fs::remove_all(out_dir);
   }
+  fs::create_directories(dir_ / "sheets");
+  fs::copy_file(input_, dir_ / "sheets" / "a.dxf");
+  fs::copy_file(input_, dir_ / "sheets" / "b.dxf");
+  std::vector<std::string> pattern = {"run", (dir_ / "sheets" / "*.dxf").string(), "--out-dir", out_dir.string()};
+  pattern.insert(pattern.end(), kSampleJob.begin(), kSampleJob.end());
+  Outcome expanded = Parzello(pattern);
+  EXPECT_EQ(expanded.exit_code, kExitDone) << expanded.err;
+  EXPECT_NE(expanded.out.find("total: 2 drawings, 2 written, 0 failed;"), std::string::npos) << expanded.out;
+  pattern[1] = (dir_ / "sheets" / "*.dwg").string();
+  EXPECT_EQ(Parzello(pattern).exit_code, kExitUsage) << "a pattern that matches nothing";
+  fs::remove_all(out_dir);
+  fs::remove_all(dir_ / "sheets");
+
   std::vector<std::string> args = {"run", input_.string(), (dir_ / "missing.dxf").string(), "--in-place",
                                    "--outline-layer", "nothing"};
   args.insert(args.end(), kSampleJob.begin() + 2, kSampleJob.end());
