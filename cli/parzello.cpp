@@ -18,6 +18,13 @@ constexpr const char* kExitCodes =
     "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong;\n"
     "with several drawings the worst of them.\n";
 
+constexpr const char* kRunNotes =
+    "Runs again are safe: no marker copy is added where an identical one is already in the drawing\n"
+    "(counted as 'crossings already marked'), and --in-place never replaces a backup (INPUT.bak is the\n"
+    "original, then INPUT.bak.2, ...). Nothing is written after a failure. A drawing whose units are not\n"
+    "metres gets a warning (--convert-units gives m\xC2\xB2). With several drawings: one line each on stdout\n"
+    "and a total, their messages on stderr behind their names.\n";
+
 // The version of the add-in's version resource: both come from the project's version.
 std::string VersionLine() {
   const VersionInfo& version = ComponentVersion();
@@ -42,7 +49,7 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
   RunOptions run_options;
   CLI::App* run = app.add_subcommand("run", "run the job: write the area of each outline into the labels inside it");
   AddRunOptions(*run, run_options);
-  run->footer(kExitCodes);
+  run->footer(std::string(kRunNotes) + kExitCodes);
   run->allow_extras();
 
   std::filesystem::path info_input;
