@@ -293,7 +293,6 @@ void Add(RunCounts& total, const RunCounts& c) {
 // the worst of the drawings'.
 int RunBatch(const std::vector<DrawingJob>& jobs, const RunParameters& parameters, const RunOptions& options,
              const Console& console) {
-  if (options.out_dir) fs::create_directories(*options.out_dir);
   int worst = kExitDone;
   std::size_t written = 0, ended = 0;
   RunCounts total;
@@ -346,6 +345,7 @@ int RunCommand(const RunOptions& options, const Console& console) {
     return kExitUsage;
   }
   const auto& jobs = std::get<std::vector<DrawingJob>>(plan);
+  if (options.out_dir) fs::create_directories(*options.out_dir);
   if (jobs.size() == 1) return RunOne(jobs.front(), *parameters, options, console);
   return RunBatch(jobs, *parameters, options, console);
 }

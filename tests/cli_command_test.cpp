@@ -272,6 +272,11 @@ TEST_F(ParzelloTest, SeveralDrawingsEachOnItsOwn) {
         << outcome.err;
     fs::remove_all(out_dir);
   }
+  Outcome one = Run({"--out-dir", (out_dir / "deeper").string()});
+  EXPECT_EQ(one.exit_code, kExitDone) << one.err;
+  EXPECT_TRUE(fs::exists(out_dir / "deeper" / "map.dxf")) << "one drawing into a folder made for it";
+  fs::remove_all(out_dir);
+
   fs::create_directories(dir_ / "sheets");
   fs::copy_file(input_, dir_ / "sheets" / "a.dxf");
   fs::copy_file(input_, dir_ / "sheets" / "b.dxf");
