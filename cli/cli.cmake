@@ -7,7 +7,8 @@ target_include_directories(zav_cli_parts PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zav_cli_parts PUBLIC zav_run_driver zav_common CLI11::CLI11)
 
 zav_add_tests(cli_unit_tests
-  SOURCES console_test.cpp csv_test.cpp near_names_test.cpp output_target_test.cpp run_tally_test.cpp
+  SOURCES console_test.cpp csv_test.cpp near_names_test.cpp output_target_test.cpp process_pool_test.cpp
+          run_tally_test.cpp
   LIBS zav_cli_parts)
 
 # What the command needs of a drawing in the embedded editor.
