@@ -9,7 +9,6 @@
 #include "cli/run_command.h"
 #include "cli/run_options.h"
 #include "cli/usage_hints.h"
-#include "dialog/version_info.h"
 
 namespace zav::cli {
 namespace {
@@ -25,12 +24,6 @@ constexpr const char* kRunNotes =
     "metres gets a warning (--convert-units gives m\xC2\xB2). With several drawings: one line each on stdout\n"
     "and a total, their messages on stderr behind their names.\n";
 
-// The version of the add-in's version resource: both come from the project's version.
-std::string VersionLine() {
-  const VersionInfo& version = ComponentVersion();
-  return "parzello " + std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
-         std::to_string(version.Revision) + " (" + version.ProductName + " " + VersionText(version) + ")";
-}
 
 bool ReportUnknownArguments(const CLI::App& command, const Console& console) {
   std::vector<std::string> messages = UnknownArguments(command);
@@ -44,7 +37,7 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
                "parzello"};
   app.require_subcommand(1);
   app.footer(kExitCodes);
-  app.set_version_flag("--version", VersionLine(), "show the version and stop");
+  app.set_version_flag("--version", std::string("parzello ") + ZAV_VERSION, "show the version and stop");
 
   RunOptions run_options;
   CLI::App* run = app.add_subcommand("run", "run the job: write the area of each outline into the labels inside it");

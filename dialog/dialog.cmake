@@ -1,15 +1,10 @@
 # The dialog F_MAIN: its design, numeric field rules, picks and behaviour beside the editor.
-# The version information on its own, for the command line as well: the project's version, the
-# one the Windows DLL's version resource carries.
-add_library(zav_version version_info.cpp)
-target_include_directories(zav_version PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_definitions(zav_version PRIVATE
+add_library(zav_dialog version_info.cpp main_form_design.cpp numeric_fields.cpp picks.cpp f_main.cpp)
+target_compile_definitions(zav_dialog PRIVATE
   ZAV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   ZAV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   ZAV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
-
-add_library(zav_dialog main_form_design.cpp numeric_fields.cpp picks.cpp f_main.cpp)
-target_link_libraries(zav_dialog PUBLIC zav_version zav_window_toolkit zav_settings zav_run_driver zav_geometry zav_host)
+target_link_libraries(zav_dialog PUBLIC zav_window_toolkit zav_settings zav_run_driver zav_geometry zav_host)
 
 zav_add_tests(dialog_unit_tests SOURCES numeric_fields_test.cpp picks_test.cpp main_form_design_test.cpp
   LIBS zav_dialog)

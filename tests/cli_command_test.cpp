@@ -207,7 +207,11 @@ TEST_F(ParzelloTest, HelpOfEachCommand) {
 TEST_F(ParzelloTest, VersionAndWordsItDoesNotKnow) {
   Outcome version = Parzello({"--version"});
   EXPECT_EQ(version.exit_code, kExitDone);
-  EXPECT_EQ(version.out.rfind("parzello 2.1.12 (ZAV_Parzello_17_00 02.01.0012)", 0), 0u) << version.out;
+  // The project's version, which the add-in's version resource carries too.
+  const std::string project = Read(fs::path(ZAV_SOURCE_DIR) / "CMakeLists.txt");
+  const std::string marker = "project(ZAV_Parzello VERSION ";
+  const std::size_t at = project.find(marker) + marker.size();
+  EXPECT_EQ(version.out, "parzello " + project.substr(at, project.find(' ', at) - at) + "\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
