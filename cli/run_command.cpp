@@ -16,8 +16,7 @@
 #include "cli/run_tally.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 
 namespace zav::cli {
@@ -26,26 +25,26 @@ namespace {
 
 constexpr const char* kInputName = "{}";  // stands for the input's name in a report path
 
-// The drawing as the current document of a fresh embedded editor that also answers for Visual
-// LISP (--segment needs it); the shared references are released again when the session ends.
+// The drawing opened in a fresh embedded editor that also answers for Visual LISP (--segment
+// needs it); the Visual LISP object is released again when the session ends.
 class EditorSession {
  public:
   EditorSession(std::shared_ptr<embedded::Drawing> drawing, const std::string& name)
       : application_(embedded::Application::Create()) {
     embedded::RegisterVisualLisp(*application_);
-    CurrentApplication = application_;
-    CurrentDocument = application_->Open(std::move(drawing), name);
+    document_ = application_->Open(std::move(drawing), name);
   }
-  ~EditorSession() {
-    CurrentDocument.reset();
-    CurrentApplication.reset();
-    ReleaseVLApplication();
-  }
+  ~EditorSession() { ReleaseVLApplication(); }
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 
+  void Run(const RunParameters& parameters, RunObserver& observer, const RunChoices& choices) {
+    ProcessOutlines(*document_, application_, parameters, &observer, choices);
+  }
+
  private:
   std::shared_ptr<embedded::Application> application_;
+  std::shared_ptr<embedded::Document> document_;
 };
 
 // The parameters as START would hand them to the run, or a message for the user. Beyond START's
@@ -208,10 +207,7 @@ DrawingOutcome RunDrawing(const DrawingJob& job, const RunParameters& parameters
   choices.AreaFactor = units.factor;
   choices.SkipPresentMarkers = true;
   choices.SubtractTouching = options.subtract_touching;
-  {
-    EditorSession session(file.Drawing(), job.input.filename().string());
-    ProcessOutlines(parameters, &tally, choices);
-  }
+  EditorSession(file.Drawing(), job.input.filename().string()).Run(parameters, tally, choices);
   ShowStatus(console, "writing " + Printable(job.target.path.string()) + " ...");
   outcome.backup = SaveOutputs(file, job, tally, *CsvDialectNamed(options.csv), console.out);
   ClearStatus(console);

@@ -4,4 +4,4 @@ target_link_libraries(zav_embedded_visual_lisp PUBLIC zav_lisp zav_embedded zav_
 
 zav_add_tests(embedded_visual_lisp_tests
   SOURCES visual_lisp_test.cpp
-  LIBS zav_embedded_visual_lisp zav_lisp_testing)
+  LIBS zav_embedded_visual_lisp zav_geometry)

@@ -7,7 +7,6 @@
 #include "common/skip_and_continue.h"
 #include "common/text.h"
 #include "geometry/outline_vertices.h"
-#include "host/shared_references.h"
 #include "run/area_value.h"
 #include "run/present_markers.h"
 #include "run/selection_queries.h"
@@ -30,11 +29,12 @@ host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
 class Run {
  public:
   Run(const RunParameters& parameters, const RunChoices& choices, RunObserver* observer,
-      host::HostDocument& document)
+      host::HostDocument& document, const std::shared_ptr<host::HostApplication>& lisp_application)
       : parameters_(parameters),
         choices_(choices),
         observer_(observer),
         document_(document),
+        lisp_application_(lisp_application),
         uses_deductions_(!Trim(parameters.PolygonLayerAbzugsflaechen).empty()),
         deduction_filter_(LayerFilter(ToUpper(parameters.PolygonLayerAbzugsflaechen))) {}
 
@@ -71,8 +71,8 @@ class Run {
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
     if (observer_) observer_->OutlineStarted(mode_.Value([&] { return outline->Handle(); }).value_or(""));
-    VertexList polygon = GetOutlineVertices(*outline, parameters_.CalcSegmentierung,
-                                            parameters_.SplineSegDist);
+    VertexList polygon = GetOutlineVertices(document_, lisp_application_, *outline,
+                                            parameters_.CalcSegmentierung, parameters_.SplineSegDist);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is
     // written for it, rather than a wrong value or a value into another outline's labels.
     SkipAndContinue labels_doubt, deductions_doubt;
@@ -172,10 +172,7 @@ class Run {
       mode_.Step([&] {
         auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels_->Item(b));
         if (!reference) return;
-        WriteValueToAttribute(*reference, parameters_.AttTagString, value,
-                              parameters_.OverWriteValues, parameters_.DecimalCharCount,
-                              parameters_.DecimalChar, parameters_.ValuePrefix,
-                              parameters_.ValueSuffix, observer_);
+        WriteValueToAttribute(*reference, value, parameters_, observer_);
       });
     }
   }
@@ -203,6 +200,7 @@ class Run {
   const RunChoices& choices_;
   RunObserver* observer_;
   host::HostDocument& document_;
+  const std::shared_ptr<host::HostApplication>& lisp_application_;
   const bool uses_deductions_;
   const host::SelectionFilter deduction_filter_;
 
@@ -218,10 +216,9 @@ class Run {
 
 }  // namespace
 
-void ProcessOutlines(const RunParameters& parameters, RunObserver* observer, const RunChoices& choices) {
-  std::shared_ptr<host::HostDocument> document = CurrentDocument;
-  if (!document) return;
-  Run(parameters, choices, observer, *document).Execute();
+void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                     const RunParameters& parameters, RunObserver* observer, const RunChoices& choices) {
+  Run(parameters, choices, observer, document, application).Execute();
 }
 
 std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name) {
