@@ -1,6 +1,6 @@
-// The exact tests of polygon selections: whether a projected shape lies wholly and strictly
-// inside a polygon (touching counts as not inside), inside, crossing or touching it, or inside
-// or touching it from inside (covered). The polygon and the shape share one origin near them.
+// The exact predicates of polygon selections: whether a projected shape lies wholly and strictly
+// inside a polygon (touching counts as not inside), inside, crossing or touching it, or inside or
+// touching it from inside (covered). The polygon and the shape share one origin near them.
 // Touching is coming within the contact distance of the boundary: 1e-9 of the polygon's larger
 // side (at least 1e-9 units).
 #pragma once
