@@ -36,8 +36,4 @@ std::optional<std::string> PresentMarkers::Find(host::LwPolyline& polyline) cons
   return found->second;
 }
 
-void PresentMarkers::Add(host::LwPolyline& marker, const std::string& handle) {
-  markers_.emplace(GeometryOf(marker), handle);
-}
-
 }  // namespace zav

@@ -26,8 +26,6 @@ class PresentMarkers {
   // The handle of a present marker with the polyline's geometry; none when there is none.
   // Fails on a failing host call.
   std::optional<std::string> Find(host::LwPolyline& polyline) const;
-  // A marker added since, under its handle. Fails on a failing host call.
-  void Add(host::LwPolyline& marker, const std::string& handle);
 
  private:
   using Geometry = std::vector<double>;

@@ -140,7 +140,8 @@ class Run {
   }
 
   // Adds a red, heavy copy of a deduction polyline that crosses the outline, unless asked to
-  // leave it out where an identical one is in the drawing.
+  // leave it out where an identical one was in the drawing before the run. Copies this run adds
+  // do not count: a deduction crossing two outlines is marked for each, as in the dialog's run.
   void Mark(host::LwPolyline& candidate, const std::string& handle) {
     if (choices_.SkipPresentMarkers) {
       auto present = mode_.Value([&] { return present_.Find(candidate); });
@@ -155,12 +156,7 @@ class Run {
     mode_.Step([&] { copy->Setcolor(kMarkerColor); });
     mode_.Step([&] { copy->SetLineweight(kMarkerLineweight); });
     mode_.Step([&] { copy->Update(); });
-    auto copy_handle = observer_ || choices_.SkipPresentMarkers ? mode_.Value([&] { return copy->Handle(); })
-                                                                : std::nullopt;
-    if (choices_.SkipPresentMarkers && copy_handle) {
-      auto marker = std::dynamic_pointer_cast<host::LwPolyline>(copy);
-      if (marker) mode_.Step([&] { present_.Add(*marker, *copy_handle); });
-    }
+    auto copy_handle = observer_ ? mode_.Value([&] { return copy->Handle(); }) : std::nullopt;
     if (observer_) observer_->MarkerAdded(handle, copy_handle.value_or(""));
   }
 

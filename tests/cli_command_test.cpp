@@ -389,8 +389,8 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   EXPECT_EQ(Read(input_), Read(kSample));
   for (const char* line : {"objects on the outline layer:   6", "outlines that gave a polygon:   6",
                            "attributes written:             4", "attributes kept (held text):    1",
-                           "deductions subtracted:          3", "crossing markers added:         1",
-                           "crossings already marked:       1"}) {
+                           "deductions subtracted:          3", "crossing markers added:         2",
+                           "crossings already marked:       0"}) {
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
   }
   std::string csv = Read(report);
@@ -400,8 +400,8 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   std::size_t rows = 0, markers = 0;
   for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
   for (std::size_t at = csv.find("marker,"); at != std::string::npos; at = csv.find("marker,", at + 1)) ++markers;
-  EXPECT_EQ(rows, 1u + 4u + 1u);
-  EXPECT_EQ(markers, 1u) << "the building across two parcels is marked once";
+  EXPECT_EQ(rows, 1u + 4u + 2u);
+  EXPECT_EQ(markers, 2u) << "the building across two parcels is marked for each";
 }
 
 TEST_F(ParzelloTest, WithoutSegmentationTheArcsLabelGoesToTheNeighbour) {
@@ -464,11 +464,12 @@ TEST_F(ParzelloTest, RunsInPlaceAgainAddNoMarkerAndKeepEveryBackup) {
     SCOPED_TRACE(run);
     Outcome outcome = Run({"--in-place", "--overwrite"});
     ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
-    // The building across the line between parcels 1 and 2 crosses both: one marker serves both.
-    EXPECT_EQ(MarkerCount(input_), 1u);
-    EXPECT_NE(outcome.out.find(run == 1 ? "crossing markers added:         1" : "crossing markers added:         0"),
+    // The building across the line between parcels 1 and 2 crosses both: the first run marks it
+    // for each, later runs find both copies in place.
+    EXPECT_EQ(MarkerCount(input_), 2u);
+    EXPECT_NE(outcome.out.find(run == 1 ? "crossing markers added:         2" : "crossing markers added:         0"),
               std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find(run == 1 ? "crossings already marked:       1" : "crossings already marked:       2"),
+    EXPECT_NE(outcome.out.find(run == 1 ? "crossings already marked:       0" : "crossings already marked:       2"),
               std::string::npos) << outcome.out;
     versions.push_back(Read(input_));
   }

@@ -88,7 +88,7 @@ class SampleRun(unittest.TestCase):
                                            "4": "F=441,75m²", "5": "F=750,00m²"})
         markers = [e for e in doc.modelspace().query("LWPOLYLINE")
                    if e.dxf.layer == "0" and e.dxf.color == 1 and e.dxf.lineweight == 200]
-        self.assertEqual(len(markers), 1, "the building across two parcels is marked once")
+        self.assertEqual(len(markers), 2, "the building across two parcels is marked for each")
         crossing = [(round(x - 32512000, 6), round(y - 5403000, 6)) for x, y in markers[0].get_points("xy")]
         self.assertEqual(crossing, [(10, -3), (20, -3), (20, 3), (10, 3)])
         self.assertIn("ZAV_TempUCS", [u.dxf.name for u in doc.ucs])
@@ -118,7 +118,7 @@ class SampleRun(unittest.TestCase):
                     self.assertEqual(pairs, new_pairs)
         self.assertEqual(texts_changed, 4)
         added = sorted(t.decode() for t, h, _ in after if h is not None and h not in {b[1] for b in before})
-        self.assertEqual(added, ["LWPOLYLINE", "UCS"])
+        self.assertEqual(added, ["LWPOLYLINE", "LWPOLYLINE", "UCS"])
         header_before = header_variables(before[0][2])
         header_after = header_variables(after[0][2])
         changed = [name for name in header_before if header_before[name] != header_after.get(name)]

@@ -64,19 +64,21 @@ TEST(RunChoicesTest, AMarkerIsLeftOutOnlyWhereAnIdenticalOneIsPresent) {
   }
 }
 
-TEST(RunChoicesTest, RunsAgainAddNoMarkersAndOneServesTwoOutlines) {
+// The first run marks the deduction for each outline it crosses, as the dialog's run does; a run
+// over that result finds both copies in place and adds none.
+TEST(RunChoicesTest, RunsAgainAddNoMarkers) {
   ParcelMap map;
   map.Outline(0, 0, 100, 100);
   map.Outline(100, 0, 200, 100);
   map.Deduction(90, 10, 110, 20);  // crosses both outlines
   MarkerCounts first, second;
   map.Run(ParcelMap::Parameters(), &first, SkippingMarkers());
-  EXPECT_EQ(first.added, 1);
-  EXPECT_EQ(first.present, 1);
+  EXPECT_EQ(first.added, 2);
+  EXPECT_EQ(first.present, 0);
   map.Run(ParcelMap::Parameters(), &second, SkippingMarkers());
   EXPECT_EQ(second.added, 0);
   EXPECT_EQ(second.present, 2);
-  EXPECT_EQ(map.MarkerSources().size(), 1u);
+  EXPECT_EQ(map.MarkerSources().size(), 2u);
   EXPECT_FALSE(map.HasSelectionSet("Markers"));
 }
 
