@@ -1,20 +1,30 @@
 #include "cli/run_command.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "cli/drawing_file.h"
 #include "cli/drawing_names.h"
+#include "cli/drawing_units.h"
+#include "cli/input_files.h"
 #include "cli/output_target.h"
+#include "cli/process_pool.h"
+#include "cli/report_files.h"
 #include "cli/run_tally.h"
-#include "dxf/atomic_file.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
 #include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 
 namespace zav::cli {
+namespace fs = std::filesystem;
 namespace {
+
+constexpr const char* kInputName = "{}";  // stands for the input's name in a report path
 
 // The drawing opened in a fresh embedded editor that also answers for Visual LISP (--segment
 // needs it); the Visual LISP object is released again when the session ends.
@@ -29,8 +39,8 @@ class EditorSession {
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 
-  void Run(const RunParameters& parameters, RunObserver& observer) {
-    ProcessOutlines(*document_, application_, parameters, &observer);
+  void Run(const RunParameters& parameters, RunObserver& observer, const RunChoices& choices) {
+    ProcessOutlines(*document_, application_, parameters, &observer, choices);
   }
 
  private:
@@ -55,46 +65,286 @@ std::optional<RunParameters> ReadParameters(const RunOptions& options, std::ostr
   return reading.parameters;
 }
 
-// The drawing, and the report when asked for. The report's own rename waits for the drawing's,
-// so a failure of the drawing leaves neither. The backup is a second name of the input's bytes,
-// which the rename of the new file leaves alone; made first, it exists whenever the input has
-// been replaced.
-void SaveOutputs(const DrawingFile& file, const OutputTarget& target, const RunOptions& options,
-                 const RunTally& tally) {
-  auto save_drawing = [&] {
-    if (target.backup) KeepBackup(options.input, *target.backup);
-    file.Save(target.path);
-  };
-  if (!options.report) return save_drawing();
-  const std::string csv = ReportCsv(tally);
-  dxf::WriteFileAtomically(*options.report, [&](const dxf::ByteSink& sink) {
-    sink(csv);
-    save_drawing();
+// One drawing's share of the command: where its result and its report go.
+struct DrawingJob {
+  fs::path input;
+  OutputTarget target;
+  std::optional<fs::path> report;
+};
+
+// What became of one drawing.
+struct DrawingOutcome {
+  int exit_code = kExitDone;
+  RunCounts counts;
+  std::optional<fs::path> backup;  // the name the original was kept under
+  std::vector<std::string> warnings;
+};
+
+fs::path ReportPath(const fs::path& report, const fs::path& input) {
+  std::string path = report.string();
+  for (std::size_t at; (at = path.find(kInputName)) != std::string::npos;) {
+    path.replace(at, std::strlen(kInputName), input.stem().string());
+  }
+  return path;
+}
+
+// Every drawing's job, or the reason the command line is refused (before anything is read).
+std::variant<std::vector<DrawingJob>, std::string> PlanJobs(const RunOptions& options) {
+  auto expanded = ExpandInputs(options.inputs);
+  if (auto* refused = std::get_if<std::string>(&expanded)) return *refused;
+  const auto& inputs = std::get<std::vector<fs::path>>(expanded);
+  const bool several = inputs.size() > 1;
+  if (several && options.output) return std::string("-o names one drawing; give --out-dir DIR or --in-place");
+  if (options.report && several && options.report->string().find(kInputName) == std::string::npos) {
+    return std::string("with several drawings, --report needs {} in its name (it stands for each input's name)");
+  }
+  if (options.report && several && IsStdout(*options.report)) {
+    return std::string("--report - is for one drawing: stdout lists the drawings");
+  }
+  std::vector<DrawingJob> jobs;
+  std::set<fs::path> targets;
+  for (const fs::path& input : inputs) {
+    auto plan = PlanOutput(input, options.output, options.in_place, options.out_dir);
+    if (auto* refused = std::get_if<std::string>(&plan)) {
+      return several ? Printable(input.string()) + ": " + *refused : *refused;
+    }
+    DrawingJob job{input, std::get<OutputTarget>(plan), std::nullopt};
+    if (!targets.insert(fs::weakly_canonical(job.target.path)).second) {
+      return "two drawings would be written to " + Printable(job.target.path.string()) +
+             "; give each input once and no two with the same name";
+    }
+    if (options.report) {
+      job.report = ReportPath(*options.report, input);
+      if (!IsStdout(*job.report) && (SameFile(*job.report, input) || SameFile(*job.report, job.target.path))) {
+        return std::string("the report would overwrite a drawing; name another --report file");
+      }
+      if (!IsStdout(*job.report) && !targets.insert(fs::weakly_canonical(*job.report)).second) {
+        return "two files would be written to " + Printable(job.report->string());
+      }
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+// The factor from square drawing units to square metres, and what to say about the units; or a
+// message when --convert-units cannot be followed (exit code 2).
+struct AreaUnits {
+  double factor = 1.0;
+  std::optional<std::string> warning;
+  std::optional<std::string> refusal;
+};
+
+AreaUnits UnitsOfAreas(std::optional<int> insunits, bool convert) {
+  std::optional<LengthUnit> unit = insunits ? UnitOfInsunits(*insunits) : std::nullopt;
+  const std::string units = DescribeUnits(insunits);
+  const bool unitless = !insunits || *insunits == kUnitless;
+  if (!convert) {
+    if (unitless || *insunits == kMetres) return {};
+    std::string warning = "warning: the drawing's units are " + units + ", so the areas written are in those units "
+                          "squared, not m\xC2\xB2";
+    if (unit) warning += "; --convert-units gives square metres";
+    return {1.0, warning, std::nullopt};
+  }
+  if (unitless) return {1.0, "warning: --convert-units: the drawing's units are " + units + "; the areas are written "
+                             "as they are, as if in metres", std::nullopt};
+  if (!unit) return {1.0, std::nullopt, "--convert-units: the drawing's units are " + units + ", which names no unit; "
+                                        "nothing written"};
+  return {unit->metres * unit->metres, std::nullopt, std::nullopt};
+}
+
+// The drawing, its reports, and the backup: the reports' files appear with the drawing only.
+// The backup is a second name of the input's bytes, which the rename of the new file leaves
+// alone; made first, it exists whenever the input has been replaced.
+std::optional<fs::path> SaveOutputs(const DrawingFile& file, const DrawingJob& job, const RunTally& tally,
+                                    const CsvDialect& dialect, std::ostream& out) {
+  std::optional<fs::path> backup;
+  std::vector<ReportFile> reports;
+  if (job.report) reports.push_back({*job.report, ReportCsv(tally, dialect)});
+  SaveWithReports(reports, out, [&] {
+    if (job.target.backup) backup = KeepBackup(job.input, *job.target.backup);
+    file.Save(job.target.path);
   });
+  return backup;
 }
 
 // Names the outlines that got no value because they gave no polygon (the first few of them).
-void PrintOutlinesWithoutPolygon(std::ostream& err, const RunParameters& p, const std::vector<std::string>& handles) {
+std::optional<std::string> OutlinesWithoutPolygonWarning(const RunParameters& p, const std::vector<std::string>& handles) {
   constexpr size_t kNamed = 20;
-  if (handles.empty()) return;
-  err << "parzello run: warning: " << handles.size() << (handles.size() == 1 ? " outline" : " outlines")
-      << " gave no polygon and got no value";
-  if (p.CalcSegmentierung) err << " (in segmented mode also when a limit of the AutoLISP evaluation stopped it)";
-  err << ":";
-  for (size_t i = 0; i < handles.size() && i < kNamed; ++i) err << " " << handles[i];
-  if (handles.size() > kNamed) err << " ...";
-  err << "\n";
+  if (handles.empty()) return std::nullopt;
+  std::string warning = "warning: " + std::to_string(handles.size()) + (handles.size() == 1 ? " outline" : " outlines") +
+                        " gave no polygon and got no value";
+  if (p.CalcSegmentierung) warning += " (in segmented mode also when a limit of the AutoLISP evaluation stopped it)";
+  warning += ":";
+  for (size_t i = 0; i < handles.size() && i < kNamed; ++i) warning += " " + Printable(handles[i]);
+  if (handles.size() > kNamed) warning += " ...";
+  return warning;
 }
 
-void PrintWarnings(std::ostream& err, const RunParameters& p, const RunTally& tally) {
-  const RunCounts& c = tally.Counts();
-  PrintOutlinesWithoutPolygon(err, p, tally.OutlinesWithoutPolygon());
+std::vector<std::string> RunWarnings(const RunParameters& p, const RunCounts& c) {
   if (c.outlines_with_polygon == 0) {
-    err << "parzello run: warning: no outline with at least three points on layer \"" << p.PolygonLayer << "\"\n";
-  } else if (c.attributes_written == 0 && c.attributes_kept == 0) {
-    err << "parzello run: warning: no reference of block \"" << p.BlName << "\" with tag \"" << p.AttTagString
-        << "\" lies inside an outline\n";
+    return {"warning: no outline with at least three points on layer \"" + Printable(p.PolygonLayer) + "\""};
   }
+  if (c.attributes_written == 0 && c.attributes_kept == 0) {
+    return {"warning: no reference of block \"" + Printable(p.BlName) + "\" with tag \"" + Printable(p.AttTagString) +
+            "\" lies inside an outline"};
+  }
+  return {};
+}
+
+// One drawing from reading to writing. Messages for the user go to `console.err`; a report for
+// stdout to `console.out`. Failures to read or write a file are thrown.
+DrawingOutcome RunDrawing(const DrawingJob& job, const RunParameters& parameters, const RunOptions& options,
+                          const Console& console) {
+  DrawingOutcome outcome;
+  ShowStatus(console, "reading " + Printable(job.input.string()) + " ...");
+  DrawingFile file = DrawingFile::Open(job.input);
+  ClearStatus(console);
+  std::vector<std::string> missing = MissingNames(*file.Drawing(), parameters);
+  if (!missing.empty()) {
+    for (const std::string& message : missing) console.err << "parzello run: " << message << "\n";
+    console.err << "parzello run: nothing written\n";
+    outcome.exit_code = kExitUsage;
+    return outcome;
+  }
+  AreaUnits units = UnitsOfAreas(file.Insunits(), options.convert_units);
+  if (units.refusal) {
+    console.err << "parzello run: " << *units.refusal << "\n";
+    outcome.exit_code = kExitUsage;
+    return outcome;
+  }
+
+  RunTally::Progress progress;
+  if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console, done, count); };
+  RunTally tally(progress, job.report.has_value());
+  RunChoices choices;
+  choices.AreaFactor = units.factor;
+  choices.SkipPresentMarkers = true;
+  choices.SubtractTouching = options.subtract_touching;
+  EditorSession(file.Drawing(), job.input.filename().string()).Run(parameters, tally, choices);
+  ShowStatus(console, "writing " + Printable(job.target.path.string()) + " ...");
+  outcome.backup = SaveOutputs(file, job, tally, *CsvDialectNamed(options.csv), console.out);
+  ClearStatus(console);
+  outcome.counts = tally.Counts();
+  if (units.warning) outcome.warnings.push_back(*units.warning);
+  if (auto warning = OutlinesWithoutPolygonWarning(parameters, tally.OutlinesWithoutPolygon())) {
+    outcome.warnings.push_back(std::move(*warning));
+  }
+  for (std::string& warning : RunWarnings(parameters, outcome.counts)) outcome.warnings.push_back(std::move(warning));
+  return outcome;
+}
+
+std::string WrittenLine(const DrawingJob& job, const DrawingOutcome& outcome) {
+  std::string line = Printable(job.input.string()) + " -> " + Printable(job.target.path.string());
+  if (outcome.backup) line += " (original kept as " + Printable(outcome.backup->string()) + ")";
+  return line;
+}
+
+// One drawing alone: the full summary. With the report on stdout the summary goes to stderr.
+int RunOne(const DrawingJob& job, const RunParameters& parameters, const RunOptions& options, const Console& console) {
+  DrawingOutcome outcome = RunDrawing(job, parameters, options, console);
+  if (outcome.exit_code != kExitDone) return outcome.exit_code;
+  std::ostream& summary = job.report && IsStdout(*job.report) ? console.err : console.out;
+  summary << "parzello: " << WrittenLine(job, outcome) << "\n";
+  PrintSummary(summary, outcome.counts);
+  if (job.report && !IsStdout(*job.report)) summary << "  report: " << Printable(job.report->string()) << "\n";
+  summary.flush();  // the summary before any warning on a terminal
+  for (const std::string& warning : outcome.warnings) console.err << "parzello run: " << warning << "\n";
+  return kExitDone;
+}
+
+// An outcome through the bytes of a child process: the exit code, the counts, then the backup's
+// name, the warnings and the messages, each behind its length.
+void PutText(std::string& bytes, const std::string& text) {
+  uint64_t size = text.size();
+  bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+  bytes += text;
+}
+
+std::string GetText(std::string_view& bytes) {
+  uint64_t size = 0;
+  std::memcpy(&size, bytes.data(), sizeof size);
+  std::string text(bytes.substr(sizeof size, size));
+  bytes.remove_prefix(sizeof size + size);
+  return text;
+}
+
+std::string Encode(const DrawingOutcome& outcome, const std::string& messages) {
+  std::string bytes;
+  bytes.append(reinterpret_cast<const char*>(&outcome.exit_code), sizeof outcome.exit_code);
+  bytes.append(reinterpret_cast<const char*>(&outcome.counts), sizeof outcome.counts);
+  PutText(bytes, outcome.backup ? outcome.backup->string() : "");
+  std::string warnings;
+  for (const std::string& warning : outcome.warnings) warnings += "parzello run: " + warning + "\n";
+  PutText(bytes, warnings + messages);
+  return bytes;
+}
+
+DrawingOutcome Decode(std::string_view bytes, std::string& messages) {
+  DrawingOutcome outcome;
+  std::memcpy(&outcome.exit_code, bytes.data(), sizeof outcome.exit_code);
+  bytes.remove_prefix(sizeof outcome.exit_code);
+  std::memcpy(&outcome.counts, bytes.data(), sizeof outcome.counts);
+  bytes.remove_prefix(sizeof outcome.counts);
+  if (std::string backup = GetText(bytes); !backup.empty()) outcome.backup = backup;
+  messages = GetText(bytes);
+  return outcome;
+}
+
+void Add(RunCounts& total, const RunCounts& c) {
+  total.outlines_on_layer += c.outlines_on_layer;
+  total.outlines_with_polygon += c.outlines_with_polygon;
+  total.attributes_written += c.attributes_written;
+  total.attributes_kept += c.attributes_kept;
+  total.deductions_subtracted += c.deductions_subtracted;
+  total.markers_added += c.markers_added;
+  total.markers_present += c.markers_present;
+}
+
+// Several drawings, each in a process of its own (process_pool.h): one line per drawing on
+// stdout as it ends, its messages on stderr behind its name, then the total. The exit code is
+// the worst of the drawings'.
+int RunBatch(const std::vector<DrawingJob>& jobs, const RunParameters& parameters, const RunOptions& options,
+             const Console& console) {
+  int worst = kExitDone;
+  std::size_t written = 0, ended = 0;
+  RunCounts total;
+  auto task = [&](std::size_t index) {
+    std::ostringstream out, err;
+    Console quiet{out, err, false};
+    DrawingOutcome outcome;
+    outcome.exit_code = ExitCodeOf(quiet, [&] {
+      outcome = RunDrawing(jobs[index], parameters, options, quiet);
+      return outcome.exit_code;
+    });
+    return Encode(outcome, err.str());
+  };
+  auto done = [&](std::size_t index, const std::optional<std::string>& result, const std::string& failure) {
+    const DrawingJob& job = jobs[index];
+    std::string messages = "parzello: " + failure + "\n";
+    DrawingOutcome outcome;
+    outcome.exit_code = kExitFileFailed;
+    if (result) outcome = Decode(*result, messages);
+    ClearStatus(console);
+    if (outcome.exit_code == kExitDone) {
+      ++written;
+      Add(total, outcome.counts);
+      console.out << WrittenLine(job, outcome) << ": " << SummaryLine(outcome.counts) << "\n";
+    } else {
+      console.out << Printable(job.input.string()) << ": failed, nothing written (exit code " << outcome.exit_code
+                  << ")\n";
+    }
+    console.out.flush();
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) console.err << Printable(job.input.string()) << ": " << line << "\n";
+    worst = std::max(worst, outcome.exit_code);
+    ShowStatus(console, std::to_string(++ended) + " of " + std::to_string(jobs.size()) + " drawings done");
+  };
+  RunInProcesses(jobs.size(), options.jobs, task, done);
+  ClearStatus(console);
+  console.out << "total: " << jobs.size() << " drawings, " << written << " written, " << jobs.size() - written
+              << " failed; " << SummaryLine(total) << "\n";
+  return worst;
 }
 
 }  // namespace
@@ -102,49 +352,18 @@ void PrintWarnings(std::ostream& err, const RunParameters& p, const RunTally& ta
 int RunCommand(const RunOptions& options, const Console& console) {
   std::optional<RunParameters> parameters = ReadParameters(options, console.err);
   if (!parameters) return kExitUsage;
-  auto plan = PlanOutput(options.input, options.output, options.in_place);
+  auto plan = PlanJobs(options);
   if (auto* refused = std::get_if<std::string>(&plan)) {
     console.err << "parzello run: " << *refused << "\n";
     return kExitUsage;
   }
-  const OutputTarget& target = std::get<OutputTarget>(plan);
-  if (options.report && (SameFile(*options.report, options.input) || SameFile(*options.report, target.path))) {
-    console.err << "parzello run: the report would overwrite a drawing; name another --report file\n";
-    return kExitUsage;
-  }
-
-  ShowStatus(console, "reading " + options.input.string() + " ...");
-  DrawingFile file = DrawingFile::Open(options.input);
-  ClearStatus(console);
-  std::vector<std::string> missing = MissingNames(*file.Drawing(), *parameters);
-  if (!missing.empty()) {
-    for (const std::string& message : missing) console.err << "parzello run: " << message << "\n";
-    console.err << "parzello run: nothing written\n";
-    return kExitUsage;
-  }
-
-  RunTally::Progress progress;
-  if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console, done, count); };
-  RunTally tally(progress, options.report.has_value());
-  {
-    EditorSession session(file.Drawing(), options.input.filename().string());
-    session.Run(*parameters, tally);
-  }
-  ShowStatus(console, "writing " + target.path.string() + " ...");
-  SaveOutputs(file, target, options, tally);
-  ClearStatus(console);
-
-  console.out << "parzello: " << options.input.string() << " -> " << target.path.string();
-  if (target.backup) console.out << " (original kept as " << target.backup->string() << ")";
-  console.out << "\n";
-  PrintSummary(console.out, tally.Counts());
-  if (options.report) console.out << "  report: " << options.report->string() << "\n";
-  console.out.flush();  // the summary before any warning on a terminal
-  PrintWarnings(console.err, *parameters, tally);
-  return kExitDone;
+  const auto& jobs = std::get<std::vector<DrawingJob>>(plan);
+  if (options.out_dir) fs::create_directories(*options.out_dir);
+  if (jobs.size() == 1) return RunOne(jobs.front(), *parameters, options, console);
+  return RunBatch(jobs, *parameters, options, console);
 }
 
-int ResaveCommand(const std::filesystem::path& input, const std::filesystem::path& output, const Console& console) {
+int ResaveCommand(const fs::path& input, const fs::path& output, const Console& console) {
   if (SameFile(input, output)) {
     console.err << "parzello resave: the output is the input file\n";
     return kExitUsage;

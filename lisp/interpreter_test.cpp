@@ -17,6 +17,7 @@
 #include "geometry/outline_vertices.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
+#include "lisp/reader.h"
 #include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
@@ -50,6 +51,32 @@ TEST(InterpreterTest, EachInterpreterIsItsOwnNamespace) {
   EXPECT_EQ(Print(Evaluate(first, "(twice shared)")), "10");
   EXPECT_EQ(KindOf(second, "(twice 1)"), ErrorKind::kNoFunction);
   EXPECT_TRUE(Evaluate(second, "shared").IsNil());
+}
+
+TEST(InterpreterTest, ReadAllReadsAFileOfExpressionsAndRefusesWhatLoadWouldRefuse) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* printed;  // the expressions printed one after the other; null: a read error
+  };
+  const Case cases[] = {
+      {"comments and blanks only", ";; header\n;| block |;\n\t", ""},
+      {"forms with comments between", "(defun f () 1) ; f\n;| g |; 'x \"s\"\n", "(DEFUN F nil 1) (QUOTE X) \"s\""},
+      {"a right parenthesis closing nothing", "(a) b)", nullptr},
+      {"an open list at the end", "(a) (b", nullptr},
+      {"an open comment at the end", "(a) ;| b", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolTable symbols;
+    if (c.printed == nullptr) {
+      EXPECT_THROW(ReadAll(c.text, symbols), LispError);
+      continue;
+    }
+    std::string printed;
+    for (const Value& form : ReadAll(c.text, symbols)) printed += (printed.empty() ? "" : " ") + Print(form);
+    EXPECT_EQ(printed, c.printed);
+  }
 }
 
 TEST(InterpreterTest, StepBudgetEndsRunawayLoopsAndIsFreshForEachEvaluation) {

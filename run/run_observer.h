@@ -20,9 +20,12 @@ class RunObserver {
   // An outline (a lightweight polyline) gave fewer than three points, so it got no value: in
   // segmented mode also when its AutoLISP evaluation failed or a limit stopped it.
   virtual void OutlineWithoutPolygon(const std::string& /*handle*/) {}
+  // The outline whose labels are written next: the writes until its OutlineDone are its own.
+  virtual void OutlineStarted(const std::string& /*handle*/) {}
   // An attribute of the block reference received a new text.
-  virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*tag*/,
-                                const std::string& /*old_text*/, const std::string& /*new_text*/) {}
+  virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*attribute_handle*/,
+                                const std::string& /*tag*/, const std::string& /*old_text*/,
+                                const std::string& /*new_text*/) {}
   // An attribute kept its text because it held one and overwriting was off.
   virtual void AttributeKept(const std::string& /*reference_handle*/, const std::string& /*tag*/,
                              const std::string& /*text*/) {}
@@ -30,6 +33,9 @@ class RunObserver {
   virtual void DeductionSubtracted(const std::string& /*handle*/, double /*area*/) {}
   // A deduction polyline crossing the current outline received a red marker copy.
   virtual void MarkerAdded(const std::string& /*source_handle*/, const std::string& /*copy_handle*/) {}
+  // A deduction polyline crossing the current outline got no marker copy, since an identical one
+  // is in the drawing (RunChoices::SkipPresentMarkers).
+  virtual void MarkerPresent(const std::string& /*source_handle*/, const std::string& /*marker_handle*/) {}
 };
 
 }  // namespace zav

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The main job on the sample drawing that the project ships: set-up and build (scripts/setup.sh),
-# then `parzello info` and `parzello run` on samples/parzellen.dxf. The result and its report go
-# to build/sample/; the summary and the values written are shown.
+# The main job on the sample drawing that the project ships: the packages (scripts/setup.sh),
+# then only the parzello command, optimised, in a build folder of its own (build-release/, so
+# that no test or benchmark is built first), then `parzello info` and `parzello run` on
+# samples/parzellen.dxf. The result and its report go to build-release/sample/; the summary and
+# the values written are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --packages-only
 
-parzello=build/cli/parzello
-out=build/sample
+# -O2 rather than Release's -O3, at which GCC 12 warns falsely about string copies (-Werror).
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --build build-release -j "$(nproc)" --target parzello
+
+parzello=build-release/cli/parzello
+out=build-release/sample
 mkdir -p "$out"
 
 echo
@@ -26,3 +32,4 @@ echo "== what changed ($out/parzellen_flaechen.csv)"
 cat "$out/parzellen_flaechen.csv"
 echo
 echo "The result: $out/parzellen_flaechen.dxf (the sample itself is left as it was)."
+echo "To install the command and its manual page: cmake --install build-release --prefix ~/.local"
