@@ -37,7 +37,11 @@ class CallNode : public Node {
     // redefine the symbol that named it.
     Value function = FunctionValue(in);
     const Function& f = function.AsFunction();
-    if (f.kind == Function::Kind::kSpecial) return SpecialFormCode(in, function)->Run(in);
+    if (f.kind == Function::Kind::kSpecial) {
+      // Held while it runs: a nested run of this node may compile it for another special form.
+      const std::shared_ptr<const Node> code = SpecialFormCode(in, function);
+      return code->Run(in);
+    }
     if (arguments_.size() > kInlineArguments) return CallWithManyArguments(in, f);
     // The evaluated arguments live in this frame: no allocation and no bookkeeping per call.
     union Slots {
@@ -84,13 +88,13 @@ class CallNode : public Node {
     return function;
   }
 
-  const Node* SpecialFormCode(Interpreter& in, const Value& special) const {
+  std::shared_ptr<const Node> SpecialFormCode(Interpreter& in, const Value& special) const {
     if (special_.IsNil() || !Eq(special_, special)) {
       Compiler compiler(in);
       special_code_ = compiler.CompileSpecial(special.AsFunction(), form_.AsCons().cdr);
       special_ = special;
     }
-    return special_code_.get();
+    return special_code_;
   }
 
   Value form_;
@@ -98,7 +102,7 @@ class CallNode : public Node {
   NodePtr head_code_;
   std::vector<NodePtr> arguments_;
   mutable Value special_;  // the special form that special_code_ was compiled for
-  mutable NodePtr special_code_;
+  mutable std::shared_ptr<const Node> special_code_;
 };
 
 // A form whose head symbol held a special form when it was compiled. Should the symbol hold
