@@ -1,7 +1,5 @@
 #include "lisp/interpreter.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <numbers>
@@ -12,6 +10,7 @@
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
 #include "lisp/reader.h"
+#include "lisp/stack_floor.h"
 
 namespace zav::lisp {
 
@@ -19,22 +18,6 @@ namespace {
 
 // The budget is checked again at least this often, so that the data limit is seen in time.
 constexpr uint64_t kRecheckSteps = 1'000'000;
-
-// The lowest address that calls of this thread may reach: its stack's end plus a reserve for
-// the frames between two depth checks (built-in functions, the C library, a sanitizer's own).
-const char* StackFloor() {
-  thread_local const char* floor = [] {
-    pthread_attr_t attributes;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return static_cast<const char*>(nullptr);
-    pthread_attr_getstack(&attributes, &low, &size);
-    pthread_attr_destroy(&attributes);
-    const size_t reserve = std::min<size_t>(size / 4, 512 * 1024);
-    return static_cast<const char*>(low) + reserve;
-  }();
-  return floor;
-}
 
 }  // namespace
 
