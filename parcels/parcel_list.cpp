@@ -179,7 +179,7 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
                     o.gross_area ? Number(*o.gross_area, list.decimals) : "", std::to_string(o.subtracted.size()),
                     Number(r.subtracted_area, list.decimals), std::to_string(o.marked.size()),
                     std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
-                    o.written_texts.empty() ? "" : o.written_texts.back(), StatusName(r.status),
+                    o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
                     Joined(r.label_texts, "; ")});
   }
   for (const StrayLabel& s : list.stray_labels) {

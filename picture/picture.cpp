@@ -21,14 +21,16 @@ using embedded::EntityId;
 
 constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawing
 
+enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
+
 // What the result makes of an entity.
 struct Look {
   int8_t outline = -1;  // ParcelStatus, or -1
   bool open = false;
   bool subtracted = false;
   bool marked = false;
-  bool stray_label = false;
-  bool Any() const { return outline >= 0 || subtracted || marked || stray_label; }
+  int8_t label = -1;  // LabelState, or -1
+  bool Any() const { return outline >= 0 || subtracted || marked || label >= 0; }
 };
 
 }  // namespace
@@ -54,9 +56,14 @@ struct Picture::Impl {
         if (Look* look = at(d.handle)) look->subtracted = true;
       for (const MarkedDeduction& m : row.outcome.marked)
         if (Look* look = at(m.handle)) look->marked = true;
+      // A label that one outline wrote and another kept was written.
+      for (const LabelText& kept : row.outcome.kept)
+        if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
+      for (const LabelText& written : row.outcome.written)
+        if (Look* look = at(written.reference_handle)) look->label = kLabelWritten;
     }
     for (const parcels::StrayLabel& label : result->stray_labels)
-      if (label.entity < looks.size()) looks[label.entity].stray_label = true;
+      if (label.entity < looks.size()) looks[label.entity].label = kLabelInNoOutline;
   }
 
   // Model-space entities that meet the view, in drawing order, from the spatial index.
@@ -94,11 +101,14 @@ struct Picture::Impl {
         stroke(entities.PolylinePath(e), StatusColor(static_cast<parcels::ParcelStatus>(look.outline)), line,
                look.open ? Qt::DashLine : Qt::SolidLine);
       if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine);
-      if (look.stray_label) {
+      if (look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
         const embedded::BlockReferenceData& label = drawing.BlockReference(e);
         const QPointF at =
             entities.DevicePoint(embedded::OcsToWorld(embedded::ArbitraryAxes(label.normal), label.insertion));
-        painter.setPen(QPen(kStrayLabelColor, line));
+        const QColor color = look.label == kLabelWritten ? StatusColor(parcels::ParcelStatus::kWritten)
+                             : look.label == kLabelKept  ? StatusColor(parcels::ParcelStatus::kKept)
+                                                         : kStrayLabelColor;
+        painter.setPen(QPen(color, line));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(at, 4 * line, 4 * line);
       }

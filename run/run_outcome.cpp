@@ -47,13 +47,13 @@ void RunRecorder::ValueComputed(double value) {
   if (OutlineOutcome* o = Current()) o->value = value;
 }
 
-void RunRecorder::AttributeWritten(const std::string&, const std::string&, const std::string&,
+void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
                                    const std::string& new_text) {
-  if (OutlineOutcome* o = Current()) o->written_texts.push_back(new_text);
+  if (OutlineOutcome* o = Current()) o->written.push_back({reference_handle, new_text});
 }
 
-void RunRecorder::AttributeKept(const std::string&, const std::string&, const std::string& text) {
-  if (OutlineOutcome* o = Current()) o->kept_texts.push_back(text);
+void RunRecorder::AttributeKept(const std::string& reference_handle, const std::string&, const std::string& text) {
+  if (OutlineOutcome* o = Current()) o->kept.push_back({reference_handle, text});
 }
 
 void RunRecorder::DeductionSubtracted(const std::string& handle, double area) {
@@ -68,8 +68,8 @@ void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
   OutlineOutcome* o = Current();
   in_outline_ = false;
   if (!o || !has_polygon) return;
-  if (!o->written_texts.empty()) o->result = OutlineResult::kWritten;
-  else if (!o->kept_texts.empty()) o->result = OutlineResult::kKept;
+  if (!o->written.empty()) o->result = OutlineResult::kWritten;
+  else if (!o->kept.empty()) o->result = OutlineResult::kKept;
   else if (!o->labels.empty()) o->result = OutlineResult::kNoAttribute;
   else o->result = OutlineResult::kNoLabel;
 }

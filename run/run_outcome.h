@@ -36,6 +36,11 @@ struct MarkedDeduction {
   std::string copy_handle;  // its red copy (empty when the copy's handle could not be read)
 };
 
+struct LabelText {
+  std::string reference_handle;
+  std::string text;
+};
+
 struct OutlineOutcome {
   int32_t index = 0;  // in the outline set, which is drawing order
   std::string handle;
@@ -48,8 +53,8 @@ struct OutlineOutcome {
   std::vector<MarkedDeduction> marked;
   std::vector<std::string> labels;   // handles of the references inside, in selection order
   std::optional<double> value;       // area less deductions, when labels were offered it
-  std::vector<std::string> written_texts;  // per attribute written, its new text
-  std::vector<std::string> kept_texts;     // per attribute kept, its text
+  std::vector<LabelText> written;  // per attribute written: its reference and new text
+  std::vector<LabelText> kept;     // per attribute kept: its reference and its text
   OutlineResult result = OutlineResult::kNoLabel;
 };
 
