@@ -168,7 +168,7 @@ const char* StatusName(ParcelStatus status) {
 std::vector<std::string> ParcelColumns() {
   return {"row",          "handle",         "kind",        "vertices",      "closed",        "gross_area",
           "deductions",   "deducted_area",  "marked",      "marked_touching", "labels",      "label_handles",
-          "value_written", "status",        "label_texts"};
+          "net_area",     "value_written",  "status",      "label_texts"};
 }
 
 std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
@@ -182,11 +182,11 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
                     o.gross_area ? Number(*o.gross_area, list.decimals) : "", std::to_string(o.subtracted.size()),
                     Number(r.subtracted_area, list.decimals), std::to_string(o.marked.size()),
                     std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
-                    o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
+                    o.value ? Number(*o.value, list.decimals) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
                     Joined(r.label_texts, "; ")});
   }
   for (const StrayLabel& s : list.stray_labels) {
-    rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "inside no outline",
+    rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "", "inside no outline",
                     Joined(s.texts, "; ")});
   }
   return rows;

@@ -22,6 +22,7 @@ using embedded::EntityId;
 
 constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawing
 constexpr double kDevicePerLineWidth = 40;  // a result's line is at most this part of its outline's size
+constexpr double kDeviceForInsetLines = 60;  // outlines this large on the device show their line inside
 
 enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
 
@@ -66,8 +67,10 @@ struct Picture::Impl {
       }
       for (const SubtractedDeduction& d : row.outcome.subtracted)
         if (Look* look = at(d.handle)) look->subtracted = true;
-      for (const MarkedDeduction& m : row.outcome.marked)
+      for (const MarkedDeduction& m : row.outcome.marked) {
         if (Look* look = at(m.handle)) look->marked = true;
+        if (Look* look = at(m.copy_handle)) look->marked = true;  // the run's red copy
+      }
       // A label that one outline wrote and another kept was written.
       for (const LabelText& kept : row.outcome.kept)
         if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
@@ -100,16 +103,29 @@ struct Picture::Impl {
     for (EntityId e : culled) outlines += e < looks.size() && looks[e].outline >= 0;
     const double share = std::sqrt(target.width() * target.height() / static_cast<double>(std::max<std::size_t>(outlines, 1)));
     const double marker = std::clamp(share / 12, 0.7, 1.6 * line);
-    auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style) {
+    auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style, bool inside) {
       // Small on the device (a large map), a line is thinner, so that the parcels stay apart; a
       // line of one unit is also what the painter draws fastest. Square caps and mitred joins:
       // round ones cost curves at every vertex.
       const QRectF box = path.boundingRect();
       width = std::clamp(std::max(box.width(), box.height()) / kDevicePerLineWidth, 1.0, width);
       QPen pen(color, width, style, Qt::SquareCap, Qt::MiterJoin);
-      painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
+      if (!inside || std::max(box.width(), box.height()) < kDeviceForInsetLines || path.size() < 4) {
+        painter.setPen(pen);
+        painter.drawPolyline(path);
+        return;
+      }
+      // A line of twice the width clipped to the outline's inside: on an edge that two outlines
+      // share, each shows its own colour on its own side.
+      pen.setWidthF(2 * width);
+      painter.save();
+      QPainterPath area;
+      area.addPolygon(path);
+      painter.setClipPath(area, Qt::IntersectClip);
+      painter.setPen(pen);
       painter.drawPolyline(path);
+      painter.restore();
     };
     auto is_path = [&](EntityId e) {
       const auto kind = drawing.Kind(e);
@@ -128,8 +144,8 @@ struct Picture::Impl {
       const Look& look = looks[e];
       if (look.outline >= 0 && is_path(e))
         stroke(entities.PolylinePath(e), StatusColor(static_cast<parcels::ParcelStatus>(look.outline)), line,
-               look.open ? Qt::DashLine : Qt::SolidLine);
-      if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine);
+               look.open ? Qt::DashLine : Qt::SolidLine, !look.open);
+      if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine, false);
       if (look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
         const embedded::BlockReferenceData& label = drawing.BlockReference(e);
         const QPointF at =

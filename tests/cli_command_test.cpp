@@ -249,7 +249,7 @@ TEST_F(ParzelloTest, SampleRunListsTheParcelsAndDrawsThePreview) {
   for (std::string row; std::getline(csv, row);) rows.push_back(row);
   ASSERT_EQ(rows.size(), 7u) << "a header and one row per parcel";
   EXPECT_EQ(rows[0].rfind("row,handle,kind,vertices,closed,gross_area,", 0), 0u) << rows[0];
-  EXPECT_EQ(rows[1], "outline,39,LWPOLYLINE,4,closed,600.00,1,70.00,1,0,1,43,\"F=530,00m\xC2\xB2\",written,NR=1\r");
+  EXPECT_EQ(rows[1], "outline,39,LWPOLYLINE,4,closed,600.00,1,70.00,1,0,1,43,530.00,\"F=530,00m\xC2\xB2\",written,NR=1\r");
   EXPECT_NE(rows[6].find(",no label,"), std::string::npos) << rows[6];
   EXPECT_EQ(Read(preview).substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_NE(outcome.out.find("  preview: " + preview.string()), std::string::npos);

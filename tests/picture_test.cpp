@@ -110,7 +110,7 @@ TEST_F(PictureTest, PdfHoldsTheMapAndTheTableOfParcels) {
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   if (pclose(pipe) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   std::remove(path.c_str());
-  for (const char* expected : {"9600,00", "written: 1", "map.dxf: parcels (page 1 of 1)", "gross_area",
+  for (const char* expected : {"9600,00", "written: 1", "map.dxf: parcels (page 1 of 1)", "gross area",
                                "10000.00", "no label", "sum of the values written: 9600.00",
                                "deductions subtracted: 400.00"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
