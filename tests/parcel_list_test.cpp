@@ -145,18 +145,19 @@ TEST_F(EveryStatus, TheWarningsNameWhatWasLeftOut) {
                         H(written)));
 }
 
-TEST(ParcelListTest, SegmentationThatFailsIsNamedApartFromTooFewPoints) {
+TEST(ParcelListTest, SegmentationThatRunsOutOfItsBudgetIsNamedApartFromTooFewPoints) {
   ParcelMap map;
   embedded::RegisterVisualLisp(map.application());
-  EntityId failing = map.Outline(0, 0, 100, 100);
-  EntityId tiny = map.Outline(200, 0, 200.2, 0.05);  // shorter than three chords
-  map.Fail("VLFunction.funcall", 0, 2);  // the first outline's definition and call
+  // 400 km of perimeter at 0.10: four million chords, beyond the evaluation's step budget.
+  EntityId too_long = map.Outline(0, 0, 100000, 100000);
+  EntityId tiny = map.Outline(200000, 0, 200000.05, 0.05);  // shorter than three chords
+  EntityId fine = map.Outline(300000, 0, 300010, 10);
   RunParameters parameters = ParcelMap::Parameters();
   parameters.CalcSegmentierung = true;
-  parameters.SplineSegDist = 0.5;
   ParcelList list = RunAndList(map, parameters);
-  EXPECT_EQ(RowOf(list, map.drawing(), failing).status, ParcelStatus::kSegmentationFailed);
+  EXPECT_EQ(RowOf(list, map.drawing(), too_long).status, ParcelStatus::kSegmentationFailed);
   EXPECT_EQ(RowOf(list, map.drawing(), tiny).status, ParcelStatus::kFewerThanThreePoints);
+  EXPECT_EQ(RowOf(list, map.drawing(), fine).status, ParcelStatus::kNoLabel);
 }
 
 TEST(ParcelListTest, SelfIntersection) {
