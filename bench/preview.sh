@@ -6,6 +6,7 @@
 # (c) under three times (a); the script exits 1 when a median misses its goal.
 # Usage: bash bench/preview.sh [PARCELS] [REPETITIONS]      (default: 100000 5)
 #   MAP=FILE.dxf  takes that map instead of a generated one; BUILD_DIR as for compare.sh
+#   BASE=PARZELLO also times the plain run of another parzello (what the run's record costs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${BUILD_DIR:-build}
@@ -27,11 +28,14 @@ declare -A extra=(
   [png4000]="--preview $out/preview4000.png --preview-size 4000"
 )
 kinds=(plain listed png4000)
+[[ -n ${BASE:-} ]] && extra[base]="" && kinds+=(base)
 
 # One run under GNU time: appends "wall cpu" to $out/<kind>.times.
 run() {
   # shellcheck disable=SC2086  # the extra options are words
-  /usr/bin/time -f "%e %U %S" -o "$out/time" "$parzello" run "$map" -o "$out/$1.dxf" "${job[@]}" ${extra[$1]} \
+  local program=$parzello
+  [[ $1 == base ]] && program=$BASE
+  /usr/bin/time -f "%e %U %S" -o "$out/time" "$program" run "$map" -o "$out/$1.dxf" "${job[@]}" ${extra[$1]} \
     >/dev/null 2>&1
   awk '{printf "%s %.2f\n", $1, $2 + $3}' "$out/time" >>"$out/$1.times"
 }
@@ -53,6 +57,7 @@ for kind in "${kinds[@]}"; do
     plain) label="plain run"; goal=0 ;;
     listed) label="with --report, --parcels and --preview PNG (2000 px)"; goal=2 ;;
     png4000) label="with --preview PNG of 4000 px"; goal=3 ;;
+    base) label="plain run of $BASE"; goal=0 ;;
   esac
   ratio=$(awk -v a="${wall[$kind]}" -v b="${wall[plain]}" 'BEGIN {printf "%.2f", a / b}')
   printf '  %-58s %7.2fs %7.2fs %7.2f %7.2f' "$label" "${wall[$kind]}" "${cpu[$kind]}" "$ratio" \
