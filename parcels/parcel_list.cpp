@@ -134,6 +134,8 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     }
     ++t.status_counts[static_cast<int>(row.status)];
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
+    t.subtracted_deductions += static_cast<int32_t>(o.subtracted.size());
+    t.marked_deductions += static_cast<int32_t>(o.marked.size());
     t.touching_deductions += row.marked_touching;
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;

@@ -78,13 +78,8 @@ void Decorations::Legend(const parcels::ParcelList& result) {
     const auto status = static_cast<parcels::ParcelStatus>(s);
     entries.push_back({StatusColor(status), QString("%1: %2").arg(parcels::StatusName(status)).arg(t.status_counts[s])});
   }
-  int32_t subtracted = 0, marked = 0;
-  for (const parcels::ParcelRow& row : result.parcels) {
-    subtracted += static_cast<int32_t>(row.outcome.subtracted.size());
-    marked += static_cast<int32_t>(row.outcome.marked.size());
-  }
-  entries.push_back({kSubtractedFill, QString("deductions subtracted: %1").arg(subtracted), true});
-  QString marked_text = QString("deductions marked: %1").arg(marked);
+  entries.push_back({kSubtractedFill, QString("deductions subtracted: %1").arg(t.subtracted_deductions), true});
+  QString marked_text = QString("deductions marked: %1").arg(t.marked_deductions);
   if (t.touching_deductions > 0) marked_text += QString(" (%1 only touching)").arg(t.touching_deductions);
   entries.push_back({kMarkedColor, marked_text});
   if (!result.stray_labels.empty())
