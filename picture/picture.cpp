@@ -241,6 +241,11 @@ void Picture::PaintDecorations(QPainter& painter, const QRectF& target, const Wo
     decorations.ExtentNote(WorldRect{extent->min[0], extent->min[1], extent->max[0], extent->max[1]});
 }
 
+QRectF Picture::LegendBox(QPainter& painter, const QRectF& target) const {
+  Decorations decorations(painter, target);
+  return impl_->result ? decorations.Legend(*impl_->result, false) : decorations.Layers(impl_->drawing, false);
+}
+
 void EnsureGuiApplication() {
   if (QGuiApplication::instance()) return;
   // Never shown: the offscreen platform needs no display. Left alive for the process, since Qt's

@@ -23,4 +23,8 @@ struct PictureOptions {
 
 std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options);
 
+// The view of the whole drawing that a file shows in `target`: the drawing to the right of the
+// legend, which then hides none of it.
+WorldRect WholeView(const Picture& picture, QPainter& painter, const QRectF& target);
+
 }  // namespace zav::picture
