@@ -17,7 +17,8 @@ enum class PictureFormat { kPng, kSvg, kPdf };
 std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path);
 
 struct PictureOptions {
-  int pixels = 2000;   // longer side of a PNG or SVG; the PDF's page decides its own
+  int pixels = 2000;   // longer side of the map in a PNG or SVG (the legend comes beside it);
+                       // the PDF's page decides its own
   std::string title;   // shown in the legend and the PDF's properties
 };
 
