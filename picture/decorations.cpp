@@ -11,7 +11,8 @@ namespace zav::picture {
 namespace {
 
 constexpr double kLinesPerTarget = 55;  // a legend line's height: this many fit the target's height
-constexpr double kMinLine = 11;
+constexpr double kMinLine = 11;       // device units
+constexpr double kMaxLineMm = 6;      // on a large picture the legend stays the size of a printed one
 constexpr int kMaxLegendLayers = 24;
 
 }  // namespace
@@ -32,7 +33,10 @@ QString CoordinateText(double value, int decimals) {
 }
 
 Decorations::Decorations(QPainter& painter, const QRectF& target)
-    : painter_(painter), target_(target), unit_(std::max(kMinLine, target.height() / kLinesPerTarget)) {
+    : painter_(painter),
+      target_(target),
+      unit_(std::clamp(target.height() / kLinesPerTarget, kMinLine,
+                       kMaxLineMm * painter.device()->logicalDpiY() / 25.4)) {
   font_.setFamily("DejaVu Sans");
   font_.setPixelSize(std::max(1, static_cast<int>(unit_ * 0.72)));
 }
