@@ -176,6 +176,12 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
        {"run", input_.string(), "-o", out, "--preview", (dir_ / "p.svg").string(), "--report",
         (dir_ / "p.svg").string()},
        kExitUsage},
+      {"report and parcels both to stdout",
+       {"run", input_.string(), "-o", out, "--report", "-", "--parcels", "-"}, kExitUsage},
+      {"several inputs, one parcel list",
+       {"run", input_.string(), (dir_ / "b.dxf").string(), "--out-dir", (dir_ / "o").string(), "--parcels", "p.csv"},
+       kExitUsage},
+      {"preview to stdout", {"run", input_.string(), "-o", out, "--preview", "-"}, kExitUsage},
       {"draw into an unknown kind", {"draw", input_.string(), "-o", (dir_ / "p.bmp").string()}, kExitUsage},
       {"draw a missing file", {"draw", (dir_ / "none.dxf").string(), "-o", (dir_ / "p.png").string()},
        kExitFileFailed},
@@ -277,14 +283,20 @@ TEST_F(ParzelloTest, SeveralDrawingsEachOnItsOwn) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     std::vector<std::string> args = {"run", damaged.string(), input_.string(), "--out-dir", out_dir.string(),
-                                     "--jobs", jobs, "--report", (out_dir / "{}.csv").string()};
+                                     "--jobs", jobs, "--report", (out_dir / "{}.csv").string(),
+                                     "--parcels", (out_dir / "{}_parcels.csv").string(), "--preview",
+                                     (out_dir / "{}.svg").string()};
     args.insert(args.end(), kSampleJob.begin(), kSampleJob.end());
     Outcome outcome = Parzello(args);
     EXPECT_EQ(outcome.exit_code, kExitFileFailed);
     EXPECT_EQ(AreaTexts(out_dir / "map.dxf")["5"], "F=750,00m\xC2\xB2");
     EXPECT_TRUE(fs::exists(out_dir / "map.csv"));
+    EXPECT_TRUE(fs::exists(out_dir / "map_parcels.csv"));
+    EXPECT_TRUE(fs::exists(out_dir / "map.svg"));
     EXPECT_FALSE(fs::exists(out_dir / "damaged.dxf"));
     EXPECT_FALSE(fs::exists(out_dir / "damaged.csv"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged_parcels.csv"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged.svg"));
     EXPECT_NE(outcome.out.find(damaged.string() + ": failed, nothing written (exit code 1)\n"), std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find(input_.string() + " -> " + (out_dir / "map.dxf").string() + ": 6 on the outline layer"),
@@ -326,6 +338,15 @@ TEST_F(ParzelloTest, ReportToStdoutInEitherDialect) {
   EXPECT_NE(outcome.out.find(";FLAECHE;;F=530,00m\xC2\xB2;"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
   EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+TEST_F(ParzelloTest, ParcelsToStdoutInEitherDialect) {
+  Outcome outcome = Run({"-o", (dir_ / "out.dxf").string(), "--parcels", "-", "--csv", "excel"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out.rfind("\xEF\xBB\xBFrow;handle;kind;vertices;closed;gross_area;", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("outline;39;LWPOLYLINE;4;closed;600.00;1;70.00;"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
   EXPECT_FALSE(fs::exists(dir_ / "-"));
 }
 
