@@ -1,24 +1,31 @@
 #include "cli/run_command.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "cli/draw_command.h"
 #include "cli/drawing_file.h"
 #include "cli/drawing_names.h"
 #include "cli/drawing_units.h"
 #include "cli/input_files.h"
 #include "cli/output_target.h"
+#include "cli/parcel_report.h"
 #include "cli/process_pool.h"
 #include "cli/report_files.h"
 #include "cli/run_tally.h"
+#include "dxf/atomic_file.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
 #include "host/visual_lisp_bridge.h"
+#include "parcels/parcel_list.h"
+#include "picture/picture_file.h"
 #include "run/run_loop.h"
+#include "run/run_outcome.h"
 
 namespace zav::cli {
 namespace fs = std::filesystem;
@@ -65,11 +72,14 @@ std::optional<RunParameters> ReadParameters(const RunOptions& options, std::ostr
   return reading.parameters;
 }
 
-// One drawing's share of the command: where its result and its report go.
+// One drawing's share of the command: where its result, its reports and its picture go.
 struct DrawingJob {
   fs::path input;
   OutputTarget target;
   std::optional<fs::path> report;
+  std::optional<fs::path> parcels;
+  std::optional<fs::path> preview;
+  int pixels = 2000;  // of the preview
 };
 
 // What became of one drawing.
@@ -95,11 +105,31 @@ std::variant<std::vector<DrawingJob>, std::string> PlanJobs(const RunOptions& op
   const auto& inputs = std::get<std::vector<fs::path>>(expanded);
   const bool several = inputs.size() > 1;
   if (several && options.output) return std::string("-o names one drawing; give --out-dir DIR or --in-place");
-  if (options.report && several && options.report->string().find(kInputName) == std::string::npos) {
-    return std::string("with several drawings, --report needs {} in its name (it stands for each input's name)");
+  // The files beside each drawing: the option, its path, and whether "-" (stdout) may name it.
+  struct SideFile {
+    const char* option;
+    const std::optional<fs::path>& path;
+    std::optional<fs::path> DrawingJob::*slot;
+    bool may_be_stdout;
+  };
+  const SideFile side_files[] = {{"--report", options.report, &DrawingJob::report, true},
+                                 {"--parcels", options.parcels, &DrawingJob::parcels, true},
+                                 {"--preview", options.preview, &DrawingJob::preview, false}};
+  int to_stdout = 0;
+  for (const SideFile& side : side_files) {
+    if (!side.path) continue;
+    if (several && side.path->string().find(kInputName) == std::string::npos) {
+      return std::string("with several drawings, ") + side.option +
+             " needs {} in its name (it stands for each input's name)";
+    }
+    if (IsStdout(*side.path)) {
+      if (!side.may_be_stdout) return std::string(side.option) + " needs a file; stdout takes no picture";
+      if (several) return std::string(side.option) + " - is for one drawing: stdout lists the drawings";
+      if (++to_stdout > 1) return std::string("only one of --report and --parcels can go to stdout");
+    }
   }
-  if (options.report && several && IsStdout(*options.report)) {
-    return std::string("--report - is for one drawing: stdout lists the drawings");
+  if (options.preview && !IsStdout(*options.preview)) {
+    if (auto problem = PictureNameProblem(*options.preview)) return "--preview " + *problem;
   }
   std::vector<DrawingJob> jobs;
   std::set<fs::path> targets;
@@ -108,18 +138,21 @@ std::variant<std::vector<DrawingJob>, std::string> PlanJobs(const RunOptions& op
     if (auto* refused = std::get_if<std::string>(&plan)) {
       return several ? Printable(input.string()) + ": " + *refused : *refused;
     }
-    DrawingJob job{input, std::get<OutputTarget>(plan), std::nullopt};
+    DrawingJob job{input, std::get<OutputTarget>(plan), std::nullopt, std::nullopt, std::nullopt,
+                   options.preview_pixels};
     if (!targets.insert(fs::weakly_canonical(job.target.path)).second) {
       return "two drawings would be written to " + Printable(job.target.path.string()) +
              "; give each input once and no two with the same name";
     }
-    if (options.report) {
-      job.report = ReportPath(*options.report, input);
-      if (!IsStdout(*job.report) && (SameFile(*job.report, input) || SameFile(*job.report, job.target.path))) {
-        return std::string("the report would overwrite a drawing; name another --report file");
+    for (const SideFile& side : side_files) {
+      if (!side.path) continue;
+      const fs::path& path = (job.*side.slot = ReportPath(*side.path, input)).value();
+      if (IsStdout(path)) continue;
+      if (SameFile(path, input) || SameFile(path, job.target.path)) {
+        return std::string("the ") + side.option + " file would overwrite a drawing; name another one";
       }
-      if (!IsStdout(*job.report) && !targets.insert(fs::weakly_canonical(*job.report)).second) {
-        return "two files would be written to " + Printable(job.report->string());
+      if (!targets.insert(fs::weakly_canonical(path)).second) {
+        return "two files would be written to " + Printable(path.string());
       }
     }
     jobs.push_back(std::move(job));
@@ -153,32 +186,36 @@ AreaUnits UnitsOfAreas(std::optional<int> insunits, bool convert) {
   return {unit->metres * unit->metres, std::nullopt, std::nullopt};
 }
 
-// The drawing, its reports, and the backup: the reports' files appear with the drawing only.
-// The backup is a second name of the input's bytes, which the rename of the new file leaves
-// alone; made first, it exists whenever the input has been replaced.
+// The drawing, its reports and picture, and the backup: the other files appear with the drawing
+// only, and an unwritable one fails before the drawing is written. The backup is a second name
+// of the input's bytes, which the rename of the new file leaves alone; made first, it exists
+// whenever the input has been replaced.
 std::optional<fs::path> SaveOutputs(const DrawingFile& file, const DrawingJob& job, const RunTally& tally,
-                                    const CsvDialect& dialect, std::ostream& out) {
+                                    const parcels::ParcelList& list, const CsvDialect& dialect, std::ostream& out) {
   std::optional<fs::path> backup;
   std::vector<ReportFile> reports;
+  if (job.parcels) reports.push_back({*job.parcels, ParcelsCsv(list, dialect)});
   if (job.report) reports.push_back({*job.report, ReportCsv(tally, dialect)});
-  SaveWithReports(reports, out, [&] {
-    if (job.target.backup) backup = KeepBackup(job.input, *job.target.backup);
-    file.Save(job.target.path);
+  auto save = [&] {
+    SaveWithReports(reports, out, [&] {
+      if (job.target.backup) backup = KeepBackup(job.input, *job.target.backup);
+      file.Save(job.target.path);
+    });
+  };
+  if (!job.preview) {
+    save();
+    return backup;
+  }
+  const picture::PictureFile picture(picture::Picture(*file.Drawing(), &list), *picture::FormatOfPath(*job.preview),
+                                     {job.pixels, job.input.filename().string()});
+  // The picture's file is made first (an unwritable one fails before anything is written) and
+  // renamed last; its compression, which reads no drawing, runs while the drawing is saved.
+  dxf::WriteFileAtomically(*job.preview, [&](const dxf::ByteSink& sink) {
+    std::future<std::string> bytes = std::async(std::launch::async, [&] { return picture.Bytes(); });
+    save();
+    sink(bytes.get());
   });
   return backup;
-}
-
-// Names the outlines that got no value because they gave no polygon (the first few of them).
-std::optional<std::string> OutlinesWithoutPolygonWarning(const RunParameters& p, const std::vector<std::string>& handles) {
-  constexpr size_t kNamed = 20;
-  if (handles.empty()) return std::nullopt;
-  std::string warning = "warning: " + std::to_string(handles.size()) + (handles.size() == 1 ? " outline" : " outlines") +
-                        " gave no polygon and got no value";
-  if (p.CalcSegmentierung) warning += " (in segmented mode also when a limit of the AutoLISP evaluation stopped it)";
-  warning += ":";
-  for (size_t i = 0; i < handles.size() && i < kNamed; ++i) warning += " " + Printable(handles[i]);
-  if (handles.size() > kNamed) warning += " ...";
-  return warning;
 }
 
 std::vector<std::string> RunWarnings(const RunParameters& p, const RunCounts& c) {
@@ -221,16 +258,18 @@ DrawingOutcome RunDrawing(const DrawingJob& job, const RunParameters& parameters
   choices.AreaFactor = units.factor;
   choices.SkipPresentMarkers = true;
   choices.SubtractTouching = options.subtract_touching;
-  EditorSession(file.Drawing(), job.input.filename().string()).Run(parameters, tally, choices);
-  ShowStatus(console, "writing " + Printable(job.target.path.string()) + " ...");
-  outcome.backup = SaveOutputs(file, job, tally, *CsvDialectNamed(options.csv), console.out);
+  RunRecorder recorder(parameters, units.factor);
+  ObserverPair observers(tally, recorder);
+  EditorSession(file.Drawing(), job.input.filename().string()).Run(parameters, observers, choices);
+  const parcels::ParcelList list = parcels::BuildParcelList(*file.Drawing(), recorder.TakeOutcome(), parameters);
+  if (job.preview) ShowStatus(console, "drawing " + Printable(job.preview->string()) + " ...");
+  else ShowStatus(console, "writing " + Printable(job.target.path.string()) + " ...");
+  outcome.backup = SaveOutputs(file, job, tally, list, *CsvDialectNamed(options.csv), console.out);
   ClearStatus(console);
   outcome.counts = tally.Counts();
   if (units.warning) outcome.warnings.push_back(*units.warning);
-  if (auto warning = OutlinesWithoutPolygonWarning(parameters, tally.OutlinesWithoutPolygon())) {
-    outcome.warnings.push_back(std::move(*warning));
-  }
   for (std::string& warning : RunWarnings(parameters, outcome.counts)) outcome.warnings.push_back(std::move(warning));
+  for (std::string& warning : LeftOutWarnings(list, parameters)) outcome.warnings.push_back(std::move(warning));
   return outcome;
 }
 
@@ -244,10 +283,13 @@ std::string WrittenLine(const DrawingJob& job, const DrawingOutcome& outcome) {
 int RunOne(const DrawingJob& job, const RunParameters& parameters, const RunOptions& options, const Console& console) {
   DrawingOutcome outcome = RunDrawing(job, parameters, options, console);
   if (outcome.exit_code != kExitDone) return outcome.exit_code;
-  std::ostream& summary = job.report && IsStdout(*job.report) ? console.err : console.out;
+  auto on_stdout = [](const std::optional<fs::path>& path) { return path && IsStdout(*path); };
+  std::ostream& summary = on_stdout(job.report) || on_stdout(job.parcels) ? console.err : console.out;
   summary << "parzello: " << WrittenLine(job, outcome) << "\n";
   PrintSummary(summary, outcome.counts);
-  if (job.report && !IsStdout(*job.report)) summary << "  report: " << Printable(job.report->string()) << "\n";
+  for (const auto& [name, path] : {std::pair{"report", job.report}, {"parcels", job.parcels}, {"preview", job.preview}}) {
+    if (path && !IsStdout(*path)) summary << "  " << name << ": " << Printable(path->string()) << "\n";
+  }
   summary.flush();  // the summary before any warning on a terminal
   for (const std::string& warning : outcome.warnings) console.err << "parzello run: " << warning << "\n";
   return kExitDone;

@@ -64,6 +64,15 @@ void AddRunOptions(CLI::App& command, RunOptions& o) {
   command.add_flag("--subtract-touching", o.subtract_touching,
                    "subtract deductions that lie inside an outline and touch it from inside (edge or point), "
                    "instead of marking them");
+  command.add_option("--parcels", o.parcels,
+                     "CSV file: one row per object on the outline layer with what the run did to it, then one per "
+                     "label inside no outline; - and {} as for --report");
+  command.add_option("--preview", o.preview,
+                     "picture of the result: FILE.png, FILE.svg or FILE.pdf (the PDF with the table of parcels); "
+                     "{} as for --report");
+  command.add_option("--preview-size", o.preview_pixels, "longer side of the map in a PNG or SVG preview, in pixels")
+      ->check(CLI::Range(16, 30000))
+      ->capture_default_str();
 
   RunFieldTexts& f = o.fields;
   command.add_option("--outline-layer", f.PolygonLayer, "layer of the parcel outlines (lightweight polylines)");

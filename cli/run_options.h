@@ -24,6 +24,9 @@ struct RunOptions {
   std::string csv = "rfc4180";
   bool convert_units = false;
   bool subtract_touching = false;
+  std::optional<std::filesystem::path> parcels;  // the list of parcels, CSV; "-" and "{}" as for report
+  std::optional<std::filesystem::path> preview;  // the picture of the result; "{}" as for report
+  int preview_pixels = 2000;
   bool overwrite = false;
   bool segment = false;
   RunFieldTexts fields;  // the option texts; the two flags go in through FieldTexts()

@@ -54,6 +54,8 @@ LayerId Drawing::Layer(std::string_view name) { return impl_->store.Layer(name);
 std::optional<LayerId> Drawing::FindLayer(std::string_view name) const { return impl_->store.FindLayer(name); }
 const std::string& Drawing::LayerName(LayerId layer) const { return impl_->store.LayerName(layer); }
 std::size_t Drawing::LayerCount() const { return impl_->store.LayerCount(); }
+int32_t Drawing::LayerColor(LayerId layer) const { return impl_->store.LayerColor(layer); }
+void Drawing::SetLayerColor(LayerId layer, int32_t color) { impl_->store.SetLayerColor(layer, color); }
 
 BlockId Drawing::AddBlock(std::string name, Point3 base_point) {
   if (const auto found = impl_->store.FindBlock(name)) return *found;

@@ -7,6 +7,8 @@
 namespace zav::embedded {
 namespace {
 
+constexpr int32_t kDefaultLayerColor = 7;  // white on dark, black on light
+
 std::string Key(std::string_view name) { return ToUpper(name); }
 
 template <class Id>
@@ -40,6 +42,7 @@ LayerId EntityStore::Layer(std::string_view name) {
   if (found != layers_by_key_.end()) return last_layer_ = found->second;
   const auto id = static_cast<LayerId>(layer_names_.size());
   layer_names_.emplace_back(name);
+  layer_colors_.push_back(kDefaultLayerColor);
   layers_by_key_.emplace(std::move(key), id);
   return last_layer_ = id;
 }

@@ -87,6 +87,8 @@ class EntityStore {
   std::optional<LayerId> FindLayer(std::string_view name) const;
   const std::string& LayerName(LayerId layer) const { return layer_names_.at(layer); }
   std::size_t LayerCount() const { return layer_names_.size(); }
+  int32_t LayerColor(LayerId layer) const { return layer_colors_.at(layer); }
+  void SetLayerColor(LayerId layer, int32_t color) { layer_colors_.at(layer) = color; }
 
   // Block definitions.
   BlockId NewBlock(std::string name, Point3 base_point);  // a name not in use
@@ -129,6 +131,7 @@ class EntityStore {
   ChunkedTable<GenericData> generics_;
 
   std::vector<std::string> layer_names_;
+  std::vector<int32_t> layer_colors_;  // by layer
   std::unordered_map<std::string, LayerId> layers_by_key_;
   LayerId last_layer_ = 0;  // the layer Layer found last
   std::vector<BlockDefinition> blocks_;

@@ -164,6 +164,29 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
       {"report folder missing",
        {"run", input_.string(), "-o", out, "--report", (dir_ / "no" / "r.csv").string()}, kExitFileFailed},
       {"info on a missing file", {"info", (dir_ / "none.dxf").string()}, kExitFileFailed},
+      {"preview folder missing",
+       {"run", input_.string(), "-o", out, "--preview", (dir_ / "no" / "p.png").string()}, kExitFileFailed},
+      {"parcels folder missing",
+       {"run", input_.string(), "-o", out, "--parcels", (dir_ / "no" / "p.csv").string(), "--preview",
+        (dir_ / "p.svg").string()},
+       kExitFileFailed},
+      {"preview of an unknown kind", {"run", input_.string(), "-o", out, "--preview", (dir_ / "p.gif").string()},
+       kExitUsage},
+      {"preview and report the same file",
+       {"run", input_.string(), "-o", out, "--preview", (dir_ / "p.svg").string(), "--report",
+        (dir_ / "p.svg").string()},
+       kExitUsage},
+      {"report and parcels both to stdout",
+       {"run", input_.string(), "-o", out, "--report", "-", "--parcels", "-"}, kExitUsage},
+      {"several inputs, one parcel list",
+       {"run", input_.string(), (dir_ / "b.dxf").string(), "--out-dir", (dir_ / "o").string(), "--parcels", "p.csv"},
+       kExitUsage},
+      {"preview to stdout", {"run", input_.string(), "-o", out, "--preview", "-"}, kExitUsage},
+      {"draw into an unknown kind", {"draw", input_.string(), "-o", (dir_ / "p.bmp").string()}, kExitUsage},
+      {"draw a missing file", {"draw", (dir_ / "none.dxf").string(), "-o", (dir_ / "p.png").string()},
+       kExitFileFailed},
+      {"draw into a missing folder", {"draw", input_.string(), "-o", (dir_ / "no" / "p.png").string()},
+       kExitFileFailed},
       {"several inputs and -o", {"run", input_.string(), input_.string(), "-o", out}, kExitUsage},
       {"one input twice", {"run", input_.string(), input_.string(), "--out-dir", (dir_ / "o").string()}, kExitUsage},
       {"several inputs, one report file",
@@ -190,7 +213,8 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
 }
 
 TEST_F(ParzelloTest, HelpOfEachCommand) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"},
+                                     {"draw", "--help"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());
     Outcome outcome = Parzello(args);
     EXPECT_EQ(outcome.exit_code, kExitDone);
@@ -199,7 +223,7 @@ TEST_F(ParzelloTest, HelpOfEachCommand) {
   Outcome run_help = Parzello({"run", "--help"});
   for (const char* option : {"--outline-layer", "--deduction-layer", "--block", "--tag", "--decimal-char",
                              "--decimals", "--prefix", "--suffix", "--overwrite", "--segment", "--seg-dist",
-                             "--in-place", "--report"}) {
+                             "--in-place", "--report", "--parcels", "--preview", "--preview-size"}) {
     EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
   }
 }
@@ -259,14 +283,20 @@ TEST_F(ParzelloTest, SeveralDrawingsEachOnItsOwn) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     std::vector<std::string> args = {"run", damaged.string(), input_.string(), "--out-dir", out_dir.string(),
-                                     "--jobs", jobs, "--report", (out_dir / "{}.csv").string()};
+                                     "--jobs", jobs, "--report", (out_dir / "{}.csv").string(),
+                                     "--parcels", (out_dir / "{}_parcels.csv").string(), "--preview",
+                                     (out_dir / "{}.svg").string()};
     args.insert(args.end(), kSampleJob.begin(), kSampleJob.end());
     Outcome outcome = Parzello(args);
     EXPECT_EQ(outcome.exit_code, kExitFileFailed);
     EXPECT_EQ(AreaTexts(out_dir / "map.dxf")["5"], "F=750,00m\xC2\xB2");
     EXPECT_TRUE(fs::exists(out_dir / "map.csv"));
+    EXPECT_TRUE(fs::exists(out_dir / "map_parcels.csv"));
+    EXPECT_TRUE(fs::exists(out_dir / "map.svg"));
     EXPECT_FALSE(fs::exists(out_dir / "damaged.dxf"));
     EXPECT_FALSE(fs::exists(out_dir / "damaged.csv"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged_parcels.csv"));
+    EXPECT_FALSE(fs::exists(out_dir / "damaged.svg"));
     EXPECT_NE(outcome.out.find(damaged.string() + ": failed, nothing written (exit code 1)\n"), std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find(input_.string() + " -> " + (out_dir / "map.dxf").string() + ": 6 on the outline layer"),
@@ -308,6 +338,16 @@ TEST_F(ParzelloTest, ReportToStdoutInEitherDialect) {
   EXPECT_NE(outcome.out.find(";FLAECHE;;F=530,00m\xC2\xB2;"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
   EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+TEST_F(ParzelloTest, ParcelsToStdoutInEitherDialect) {
+  Outcome outcome = Run({"-o", (dir_ / "out.dxf").string(), "--parcels", "-", "--csv", "excel"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out.rfind("\xEF\xBB\xBFrow;handle;kind;vertices;closed;gross_area;", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("outline;39;LWPOLYLINE;4;closed;600,00;1;70,00;"), std::string::npos)
+      << "areas with the decimal comma of such programs: " << outcome.out;
+  EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
   EXPECT_FALSE(fs::exists(dir_ / "-"));
 }
 
@@ -353,7 +393,7 @@ TEST_F(ParzelloTest, UnitsOtherThanMetresAreNamed) {
     if (*c.warning) {
       EXPECT_NE(outcome.err.find(c.warning), std::string::npos) << outcome.err;
     } else if (c.exit_code == kExitDone) {
-      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.err.find("units"), std::string::npos) << outcome.err;
     }
     if (c.exit_code == kExitDone) {
       EXPECT_EQ(AreaTexts(out)["5"], c.value);
@@ -377,7 +417,8 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   const fs::path out = dir_ / "out.dxf", report = dir_ / "report.csv";
   Outcome outcome = Run({"-o", out.string(), "--segment", "--report", report.string()});
   ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, "parzello run: warning: outlines without a label of block \"Fl\xC3\xA4" "chenbeschriftung\" "
+                         "inside: 1 (3E)\n");
   const std::map<std::string, std::string> expected = {
       {"1", "F=530,00m\xC2\xB2"},  // a building inside; the crossing one is not subtracted
       {"2", "F=660,48m\xC2\xB2"},  // its label inside the arc, found with --segment
@@ -402,6 +443,41 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   for (std::size_t at = csv.find("marker,"); at != std::string::npos; at = csv.find("marker,", at + 1)) ++markers;
   EXPECT_EQ(rows, 1u + 4u + 2u);
   EXPECT_EQ(markers, 2u) << "the building across two parcels is marked for each";
+}
+
+TEST_F(ParzelloTest, SampleRunListsTheParcelsAndDrawsThePreview) {
+  const fs::path out = dir_ / "out.dxf", parcels = dir_ / "parcels.csv", preview = dir_ / "preview.png";
+  Outcome outcome = Run({"-o", out.string(), "--parcels", parcels.string(), "--preview", preview.string(),
+                         "--preview-size", "300"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  std::istringstream csv(Read(parcels));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(csv, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 7u) << "a header and one row per parcel";
+  EXPECT_EQ(rows[0].rfind("row,handle,kind,vertices,closed,gross_area,", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1], "outline,39,LWPOLYLINE,4,closed,600.00,1,70.00,1,0,1,43,530.00,\"F=530,00m\xC2\xB2\",written,NR=1\r");
+  EXPECT_NE(rows[6].find(",no label,"), std::string::npos) << rows[6];
+  EXPECT_EQ(Read(preview).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_NE(outcome.out.find("  preview: " + preview.string()), std::string::npos);
+}
+
+TEST_F(ParzelloTest, DrawShowsAnyDrawingWithoutRunningTheJob) {
+  const fs::path svg = dir_ / "map.svg";
+  Outcome outcome = Parzello({"draw", input_.string(), "-o", svg.string(), "--size", "500"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  const std::string text = Read(svg);
+  // --size is the map's longer side: the sample is a little wider than high, the legend beside.
+  int width = 0, height = 0;
+  const std::string view_box = "viewBox=\"0 0 ";
+  const std::size_t box = text.find(view_box);
+  ASSERT_NE(box, std::string::npos);
+  std::istringstream(text.substr(box + view_box.size())) >> width >> height;
+  EXPECT_GT(height, 450);
+  EXPECT_LT(height, 500);
+  EXPECT_GT(width, 500);
+  EXPECT_NE(text.find(">F=999,99m\xC2\xB2</text>"), std::string::npos) << "the attribute texts as they are";
+  EXPECT_NE(text.find("Flurst\xC3\xBC" "cke: 6"), std::string::npos) << "the layers in the legend";
+  EXPECT_EQ(Read(input_), Read(kSample));
 }
 
 TEST_F(ParzelloTest, WithoutSegmentationTheArcsLabelGoesToTheNeighbour) {
@@ -461,10 +537,10 @@ TEST_F(ParzelloTest, OutlinesThatGiveNoPolygonAreNamed) {
   const fs::path out = dir_ / "out.dxf";
   Outcome outcome = Run({"-o", out.string(), "--segment", "--seg-dist", "100000"});
   EXPECT_EQ(outcome.exit_code, kExitDone);
-  const std::string named = "outlines gave no polygon and got no value (in segmented mode also when a limit";
+  const std::string named = "warning: outlines without a polygon: fewer than three points: 6 (39 3A 3B 3C 3D 3E)";
   EXPECT_NE(outcome.err.find(named), std::string::npos) << outcome.err;
   Outcome plain = Run({"-o", out.string(), "--overwrite"});
-  EXPECT_EQ(plain.err.find("gave no polygon"), std::string::npos) << plain.err;
+  EXPECT_EQ(plain.err.find("without a polygon"), std::string::npos) << plain.err;
 }
 
 // Three runs in place over their own results: the markers are not stacked, every replaced file

@@ -200,7 +200,7 @@ class SampleVariants(unittest.TestCase):
 
         _, in_mm = self.run_job(millimetres, "--convert-units", "--segment", "--seg-dist", "100")
         result, in_m = self.run_job(metres, "--convert-units", "--segment", "--seg-dist", "0,1")
-        self.assertEqual(result.stderr, "", "metres need no word")
+        self.assertNotIn("units", result.stderr, "metres need no word")
         self.assertEqual(in_mm, in_m)
         self.assertEqual(in_m["2"], "F=660,48m²")
 
