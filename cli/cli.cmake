@@ -17,8 +17,10 @@ zav_add_tests(cli_drawing_tests SOURCES drawing_names_test.cpp LIBS zav_cli_draw
 
 # The command itself, once the embedded editor can open and save DXF files.
 if(TARGET zav_embedded_dxf AND TARGET zav_embedded_visual_lisp)
-  add_library(zav_cli parzello.cpp run_command.cpp info_command.cpp drawing_file.cpp)
-  target_link_libraries(zav_cli PUBLIC zav_cli_drawing zav_embedded_dxf zav_embedded_visual_lisp zav_run zav_dxf)
+  add_library(zav_cli parzello.cpp run_command.cpp info_command.cpp draw_command.cpp drawing_file.cpp
+                      parcel_report.cpp)
+  target_link_libraries(zav_cli PUBLIC zav_cli_drawing zav_embedded_dxf zav_embedded_visual_lisp zav_run zav_dxf
+                        zav_picture zav_parcels)
 
   add_executable(parzello main.cpp)
   target_link_libraries(parzello PRIVATE zav_cli)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/draw_command.h"
 #include "cli/info_command.h"
 #include "cli/run_command.h"
 #include "cli/run_options.h"
@@ -33,6 +34,15 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
   info->add_option("INPUT", info_input, "the drawing to describe")->required();
   info->footer(kExitCodes);
 
+  DrawOptions draw_options;
+  CLI::App* draw = app.add_subcommand("draw", "draw a drawing as it is into a PNG, SVG or PDF file");
+  draw->add_option("INPUT", draw_options.input, "the drawing to draw")->required();
+  draw->add_option("-o,--output", draw_options.output, "the picture: FILE.png, FILE.svg or FILE.pdf")->required();
+  draw->add_option("--size", draw_options.pixels, "longer side of a PNG or SVG, in pixels")
+      ->check(CLI::Range(16, 30000))
+      ->capture_default_str();
+  draw->footer(kExitCodes);
+
   // Load and save without running anything: what a run costs beyond the job itself.
   std::filesystem::path resave_input, resave_output;
   CLI::App* resave = app.add_subcommand("resave", "read a drawing and write it unchanged");
@@ -47,6 +57,7 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
   }
   if (run->parsed()) return RunCommand(run_options, console);
   if (info->parsed()) return InfoCommand(info_input, console);
+  if (draw->parsed()) return DrawCommand(draw_options, console);
   return ResaveCommand(resave_input, resave_output, console);
 }
 

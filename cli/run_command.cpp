@@ -4,15 +4,20 @@
 #include <string>
 
 #include "cli/drawing_file.h"
+#include "cli/draw_command.h"
 #include "cli/drawing_names.h"
 #include "cli/output_target.h"
+#include "cli/parcel_report.h"
 #include "cli/run_tally.h"
 #include "dxf/atomic_file.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
 #include "geometry/visual_lisp_bridge.h"
 #include "host/shared_references.h"
+#include "parcels/parcel_list.h"
+#include "picture/picture_file.h"
 #include "run/run_loop.h"
+#include "run/run_outcome.h"
 
 namespace zav::cli {
 namespace {
@@ -56,22 +61,57 @@ std::optional<RunParameters> ReadParameters(const RunOptions& options, std::ostr
   return reading.parameters;
 }
 
-// The drawing, and the report when asked for. The report's own rename waits for the drawing's,
-// so a failure of the drawing leaves neither. The backup is a second name of the input's bytes,
-// which the rename of the new file leaves alone; made first, it exists whenever the input has
-// been replaced.
+// A file beside the drawing: its name and its bytes.
+struct SideFile {
+  std::filesystem::path path;
+  std::string bytes;
+};
+
+// Writes the side files and, innermost, the drawing: each file's rename waits for the ones
+// inside it, so a failure of any (an unwritable folder fails at once, before the drawing is
+// written) leaves none of them. The backup is a second name of the input's bytes, which the
+// rename of the new file leaves alone; made first, it exists whenever the input has been replaced.
 void SaveOutputs(const DrawingFile& file, const OutputTarget& target, const RunOptions& options,
-                 const RunTally& tally) {
-  auto save_drawing = [&] {
+                 const std::vector<SideFile>& side_files, std::size_t next = 0) {
+  if (next == side_files.size()) {
     if (target.backup) KeepBackup(options.input, *target.backup);
-    file.Save(target.path);
-  };
-  if (!options.report) return save_drawing();
-  const std::string csv = ReportCsv(tally);
-  dxf::WriteFileAtomically(*options.report, [&](const dxf::ByteSink& sink) {
-    sink(csv);
-    save_drawing();
+    return file.Save(target.path);
+  }
+  dxf::WriteFileAtomically(side_files[next].path, [&](const dxf::ByteSink& sink) {
+    sink(side_files[next].bytes);
+    SaveOutputs(file, target, options, side_files, next + 1);
   });
+}
+
+// The files asked for beside the drawing, in the order they are written.
+std::vector<SideFile> SideFiles(const RunOptions& options, const RunTally& tally, const parcels::ParcelList& list,
+                                const DrawingFile& file) {
+  std::vector<SideFile> files;
+  if (options.preview) {
+    const picture::Picture picture(*file.Drawing(), &list);
+    files.push_back({*options.preview, picture::PictureBytes(picture, *picture::FormatOfPath(*options.preview),
+                                                             {options.preview_pixels,
+                                                              options.input.filename().string()})});
+  }
+  if (options.parcels) files.push_back({*options.parcels, ParcelsCsv(list)});
+  if (options.report) files.push_back({*options.report, ReportCsv(tally)});
+  return files;
+}
+
+// A message when the side files would overwrite a drawing or each other.
+std::optional<std::string> SideFileClash(const RunOptions& options, const OutputTarget& target) {
+  const std::vector<std::pair<const char*, const std::optional<std::filesystem::path>*>> named = {
+      {"--report", &options.report}, {"--parcels", &options.parcels}, {"--preview", &options.preview}};
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const auto& [option, path] = named[i];
+    if (!*path) continue;
+    if (SameFile(**path, options.input) || SameFile(**path, target.path))
+      return std::string("the ") + option + " file would overwrite a drawing; name another one";
+    for (std::size_t j = i + 1; j < named.size(); ++j)
+      if (*named[j].second && SameFile(**path, **named[j].second))
+        return std::string(option) + " and " + named[j].first + " name the same file";
+  }
+  return std::nullopt;
 }
 
 void PrintWarnings(std::ostream& err, const RunParameters& p, const RunCounts& c) {
@@ -94,9 +134,15 @@ int RunCommand(const RunOptions& options, const Console& console) {
     return kExitUsage;
   }
   const OutputTarget& target = std::get<OutputTarget>(plan);
-  if (options.report && (SameFile(*options.report, options.input) || SameFile(*options.report, target.path))) {
-    console.err << "parzello run: the report would overwrite a drawing; name another --report file\n";
+  if (auto clash = SideFileClash(options, target)) {
+    console.err << "parzello run: " << *clash << "\n";
     return kExitUsage;
+  }
+  if (options.preview) {
+    if (auto problem = PictureNameProblem(*options.preview)) {
+      console.err << "parzello run: --preview " << *problem << "\n";
+      return kExitUsage;
+    }
   }
 
   ShowStatus(console, "reading " + options.input.string() + " ...");
@@ -112,12 +158,17 @@ int RunCommand(const RunOptions& options, const Console& console) {
   RunTally::Progress progress;
   if (console.progress) progress = [&console](int32_t done, int32_t count) { ShowProgress(console, done, count); };
   RunTally tally(progress);
+  RunRecorder recorder(*parameters);
   {
     EditorSession session(file.Drawing(), options.input.filename().string());
-    ProcessOutlines(*parameters, &tally);
+    ObserverPair observers(tally, recorder);
+    ProcessOutlines(*parameters, &observers);
   }
+  const parcels::ParcelList list = parcels::BuildParcelList(*file.Drawing(), recorder.TakeOutcome(), *parameters);
+  if (options.preview) ShowStatus(console, "drawing " + options.preview->string() + " ...");
+  const std::vector<SideFile> side_files = SideFiles(options, tally, list, file);
   ShowStatus(console, "writing " + target.path.string() + " ...");
-  SaveOutputs(file, target, options, tally);
+  SaveOutputs(file, target, options, side_files);
   ClearStatus(console);
 
   console.out << "parzello: " << options.input.string() << " -> " << target.path.string();
@@ -125,8 +176,11 @@ int RunCommand(const RunOptions& options, const Console& console) {
   console.out << "\n";
   PrintSummary(console.out, tally.Counts());
   if (options.report) console.out << "  report: " << options.report->string() << "\n";
+  if (options.parcels) console.out << "  parcels: " << options.parcels->string() << "\n";
+  if (options.preview) console.out << "  preview: " << options.preview->string() << "\n";
   console.out.flush();  // the summary before any warning on a terminal
   PrintWarnings(console.err, *parameters, tally.Counts());
+  PrintLeftOut(console.err, list, *parameters);
   return kExitDone;
 }
 

@@ -43,6 +43,14 @@ void AddRunOptions(CLI::App& command, RunOptions& o) {
       ->excludes(output);
   command.add_option("--report", o.report,
                      "CSV file: one row per attribute changed and per marker added");
+  command.add_option("--parcels", o.parcels,
+                     "CSV file: one row per object on the outline layer with what the run did to it, then "
+                     "one per label inside no outline");
+  command.add_option("--preview", o.preview,
+                     "picture of the result: FILE.png, FILE.svg or FILE.pdf (the PDF with the table of parcels)");
+  command.add_option("--preview-size", o.preview_pixels, "longer side of a PNG or SVG preview, in pixels")
+      ->check(CLI::Range(16, 30000))
+      ->capture_default_str();
 
   RunFieldTexts& f = o.fields;
   command.add_option("--outline-layer", f.PolygonLayer, "layer of the parcel outlines (lightweight polylines)");

@@ -18,6 +18,9 @@ struct RunOptions {
   std::optional<std::filesystem::path> output;
   bool in_place = false;
   std::optional<std::filesystem::path> report;
+  std::optional<std::filesystem::path> parcels;  // the list of parcels, CSV
+  std::optional<std::filesystem::path> preview;  // the picture of the result
+  int preview_pixels = 2000;
   bool overwrite = false;
   bool segment = false;
   RunFieldTexts fields;  // the option texts; the two flags go in through FieldTexts()

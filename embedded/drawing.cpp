@@ -22,6 +22,7 @@ namespace {
 constexpr EntityId kNone = std::numeric_limits<EntityId>::max();
 constexpr uint64_t kOrderGap = uint64_t{1} << 20;
 constexpr int kMaxBlockNesting = 32;
+constexpr int32_t kDefaultLayerColor = 7;  // white on dark, black on light
 
 struct Record {
   Handle handle;
@@ -189,6 +190,7 @@ struct Drawing::Impl {
   ChunkedTable<GenericData> generics;
 
   std::vector<std::string> layer_names;
+  std::vector<int32_t> layer_colors;  // by layer
   std::unordered_map<std::string, LayerId> layers_by_key;
   LayerId last_layer = 0;  // the layer LayerFor found last
   std::vector<BlockDefinition> blocks;
@@ -312,6 +314,7 @@ struct Drawing::Impl {
     if (found != layers_by_key.end()) return last_layer = found->second;
     const auto id = static_cast<LayerId>(layer_names.size());
     layer_names.emplace_back(name);
+    layer_colors.push_back(kDefaultLayerColor);
     layers_by_key.emplace(std::move(key), id);
     return last_layer = id;
   }
@@ -641,6 +644,8 @@ std::optional<LayerId> Drawing::FindLayer(std::string_view name) const {
 
 const std::string& Drawing::LayerName(LayerId layer) const { return impl_->layer_names.at(layer); }
 std::size_t Drawing::LayerCount() const { return impl_->layer_names.size(); }
+int32_t Drawing::LayerColor(LayerId layer) const { return impl_->layer_colors.at(layer); }
+void Drawing::SetLayerColor(LayerId layer, int32_t color) { impl_->layer_colors.at(layer) = color; }
 
 BlockId Drawing::AddBlock(std::string name, Point3 base_point) {
   auto key = Key(name);

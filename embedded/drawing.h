@@ -87,6 +87,10 @@ class Drawing {
   std::optional<LayerId> FindLayer(std::string_view name) const;
   const std::string& LayerName(LayerId layer) const;
   std::size_t LayerCount() const;
+  // The layer's colour index as its table record gives it (7 when it names none); negative
+  // when the layer is switched off.
+  int32_t LayerColor(LayerId layer) const;
+  void SetLayerColor(LayerId layer, int32_t color);
 
   // Block definitions. Names compare without regard to letter case.
   BlockId AddBlock(std::string name, Point3 base_point = {});  // the existing one when present

@@ -139,8 +139,7 @@ class DrawingBuilder {
     drawing_.SetNextHandle(document_.NextHandle());
     const dxf::DrawingStructure& structure = document_.Structure();
     if (const dxf::TableRange* layers = structure.FindTable("LAYER"))
-      for (GroupIndex record : layers->records)
-        drawing_.Layer(Decode(dxf::RecordName(document_.View(record))));
+      for (GroupIndex record : layers->records) AddLayer(document_.View(record));
     if (const dxf::TableRange* records = structure.FindTable("BLOCK_RECORD"))
       for (GroupIndex record : records->records)
         if (StartsWithNoCase(dxf::RecordName(document_.View(record)), "*Paper_Space"))
@@ -203,6 +202,12 @@ class DrawingBuilder {
   }
 
   std::string Decode(std::string_view bytes) const { return document_.Encoding().Decode(bytes); }
+
+  void AddLayer(const GroupView& record) {
+    const LayerId layer = drawing_.Layer(Decode(dxf::RecordName(record)));
+    if (auto color = record.FindValue(62))
+      if (auto number = dxf::ParseInteger(*color)) drawing_.SetLayerColor(layer, static_cast<int32_t>(*number));
+  }
 
   bool InPaperSpace(const dxf::CommonFields& common) const {
     if (common.paper_space) return true;

@@ -67,10 +67,12 @@ class Run {
   // Whether member i of the outline set gave a polygon.
   bool ProcessOutline(int32_t i) {
     auto member = mode_.Value([&] { return outlines_->Item(i); });
+    if (member && *member && observer_) observer_->OutlineBegun(i, **member);
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
     VertexList polygon = GetOutlineVertices(*outline, parameters_.CalcSegmentierung,
                                             parameters_.SplineSegDist);
+    if (observer_) observer_->OutlinePolygon(polygon);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is
     // written for it, rather than a wrong value or a value into another outline's labels.
     SkipAndContinue labels_doubt, deductions_doubt;
@@ -153,10 +155,12 @@ class Run {
     auto area = mode_.Value([&] { return outline.Area(); });
     if (!area) return;
     double value = *area - deductions;
+    if (observer_) observer_->ValueComputed(value);
     for (int32_t b = 0; b < label_count; ++b) {
       mode_.Step([&] {
         auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels_->Item(b));
         if (!reference) return;
+        if (observer_) observer_->LabelFound(*reference);
         WriteValueToAttribute(*reference, parameters_.AttTagString, value,
                               parameters_.OverWriteValues, parameters_.DecimalCharCount,
                               parameters_.DecimalChar, parameters_.ValuePrefix,

@@ -195,7 +195,8 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   const fs::path out = dir_ / "out.dxf", report = dir_ / "report.csv";
   Outcome outcome = Run({"-o", out.string(), "--segment", "--report", report.string()});
   ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, "parzello run: warning: outlines without a label of block \"Fl\xC3\xA4" "chenbeschriftung\" "
+                         "inside: 1 (3E)\n");
   const std::map<std::string, std::string> expected = {
       {"1", "F=530,00m\xC2\xB2"},  // a building inside; the crossing one is not subtracted
       {"2", "F=660,48m\xC2\xB2"},  // its label inside the arc, found with --segment

@@ -1,0 +1,20 @@
+// What `parzello run` says about each parcel: the list of parcels as CSV (csv.h), and the
+// warnings that name what the run left out, with their counts.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "parcels/parcel_list.h"
+#include "run/run_parameters.h"
+
+namespace zav::cli {
+
+// A header row, one row per object on the outline layer, one per label inside no outline.
+std::string ParcelsCsv(const parcels::ParcelList& list);
+
+// One "parzello run: warning: ..." line per kind of thing left out, with the count and the first
+// handles; nothing when nothing was left out.
+void PrintLeftOut(std::ostream& err, const parcels::ParcelList& list, const RunParameters& parameters);
+
+}  // namespace zav::cli

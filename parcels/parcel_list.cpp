@@ -1,0 +1,192 @@
+#include "parcels/parcel_list.h"
+
+#include <boost/geometry.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "common/text.h"
+#include "embedded/curve_path.h"
+#include "embedded/selection_filter.h"
+
+namespace zav::parcels {
+namespace {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+
+// Chords per arc of a deduction: fine enough to tell touching from crossing at a parcel's scale.
+constexpr int kChordsPerArc = 32;
+
+// A polygon through the points relative to `origin`, so that survey coordinates keep their
+// digits (the difference of two nearby doubles is exact).
+BgPolygon PolygonOf(const VertexList& points, double ox, double oy) {
+  BgPolygon polygon;
+  for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+    bg::append(polygon.outer(), BgPoint(points[i] - ox, points[i + 1] - oy));
+  bg::correct(polygon);
+  return polygon;
+}
+
+// The deduction's path in world coordinates, arcs as fine chords.
+VertexList PathPoints(const embedded::Drawing& drawing, embedded::EntityId entity) {
+  VertexList points;
+  const embedded::PolylineData& data = drawing.Polyline(entity);
+  const embedded::CurvePath path(data);
+  const auto segments = static_cast<int>(path.EndParameter());
+  for (int i = 0; i < segments || (i == segments && !data.closed); ++i) {
+    const bool arc = i < segments && data.vertices[static_cast<std::size_t>(i)].bulge != 0;
+    const int steps = arc ? kChordsPerArc : 1;
+    for (int k = 0; k < steps && (i < segments || k == 0); ++k) {
+      if (auto p = path.PointAtParameter(i + static_cast<double>(k) / steps)) points.insert(points.end(), {(*p)[0], (*p)[1], 0});
+    }
+  }
+  return points;
+}
+
+// A marked deduction that lies on the outline's closure (standing on the line from inside) or
+// meets it only on the boundary (from outside).
+bool OnlyTouches(const embedded::Drawing& drawing, const std::string& handle, const VertexList& outline) {
+  auto entity = drawing.FindByHandle(handle);
+  if (!entity || outline.size() < 9) return false;
+  const embedded::EntityKind kind = drawing.Kind(*entity);
+  if (kind != embedded::EntityKind::kLwPolyline && kind != embedded::EntityKind::kPolyline2d) return false;
+  const VertexList path = PathPoints(drawing, *entity);
+  if (path.size() < 9) return false;
+  const double ox = outline[0], oy = outline[1];
+  const BgPolygon o = PolygonOf(outline, ox, oy);
+  const BgPolygon d = PolygonOf(path, ox, oy);
+  return bg::covered_by(d, o) || bg::touches(d, o);
+}
+
+std::vector<std::string> AttributeTexts(const embedded::Drawing& drawing, embedded::EntityId reference,
+                                        const std::string& skipped_tag) {
+  std::vector<std::string> texts;
+  for (embedded::EntityId attribute : drawing.BlockReference(reference).attributes) {
+    const embedded::AttributeData& a = drawing.Attribute(attribute);
+    if (!skipped_tag.empty() && ToUpper(a.tag) == ToUpper(skipped_tag))
+      continue;
+    texts.push_back(a.tag + "=" + a.text);
+  }
+  return texts;
+}
+
+ParcelStatus StatusOf(const OutlineOutcome& o, bool self_intersecting) {
+  switch (o.result) {
+    case OutlineResult::kNotLwPolyline: return ParcelStatus::kNotLwPolyline;
+    case OutlineResult::kFewerThanThreePoints: return ParcelStatus::kFewerThanThreePoints;
+    case OutlineResult::kSegmentationFailed: return ParcelStatus::kSegmentationFailed;
+    default: break;
+  }
+  if (self_intersecting) return ParcelStatus::kSelfIntersecting;
+  switch (o.result) {
+    case OutlineResult::kWritten: return ParcelStatus::kWritten;
+    case OutlineResult::kKept: return ParcelStatus::kKept;
+    case OutlineResult::kNoAttribute: return ParcelStatus::kNoAttribute;
+    default: return ParcelStatus::kNoLabel;
+  }
+}
+
+std::string Number(double value, int16_t decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+}  // namespace
+
+bool SelfIntersects(const VertexList& polygon) {
+  if (polygon.size() < 9) return false;
+  const BgPolygon ring = PolygonOf(polygon, polygon[0], polygon[1]);
+  return bg::intersects(ring);
+}
+
+ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome, const RunParameters& parameters) {
+  ParcelList list;
+  list.decimals = std::max<int16_t>(0, std::min<int16_t>(parameters.DecimalCharCount, 12));
+  ParcelTotals& t = list.totals;
+  std::unordered_set<std::string> found_labels;
+  for (OutlineOutcome& o : outcome.outlines) {
+    ParcelRow& row = list.parcels.emplace_back();
+    row.entity = drawing.FindByHandle(o.handle);
+    row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : o.object_name;
+    const bool has_polygon = o.polygon.size() / 3 > 2;
+    row.status = StatusOf(o, has_polygon && SelfIntersects(o.polygon));
+    for (const SubtractedDeduction& d : o.subtracted) row.subtracted_area += d.area;
+    for (const MarkedDeduction& m : o.marked) row.marked_touching += OnlyTouches(drawing, m.handle, o.polygon);
+    for (const std::string& label : o.labels) {
+      found_labels.insert(label);
+      if (auto reference = drawing.FindByHandle(label)) {
+        for (std::string& text : AttributeTexts(drawing, *reference, parameters.AttTagString))
+          row.label_texts.push_back(std::move(text));
+      }
+    }
+    ++t.status_counts[static_cast<int>(row.status)];
+    if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
+    t.touching_deductions += row.marked_touching;
+    if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
+    t.subtracted_area += row.subtracted_area;
+    if (o.result == OutlineResult::kWritten && o.value) t.written_area += *o.value;
+    row.outcome = std::move(o);
+  }
+
+  host::SelectionFilter filter{{0, 2}, {Value("INSERT"), Value(parameters.BlName)}};
+  const embedded::FilterMatcher references(drawing, filter);
+  for (embedded::EntityId reference : drawing.SelectAll(references)) {
+    std::string handle = drawing.HandleText(reference);
+    if (found_labels.count(handle)) continue;
+    list.stray_labels.push_back({std::move(handle), reference, AttributeTexts(drawing, reference, "")});
+  }
+  return list;
+}
+
+const char* StatusName(ParcelStatus status) {
+  switch (status) {
+    case ParcelStatus::kWritten: return "written";
+    case ParcelStatus::kKept: return "kept (held text)";
+    case ParcelStatus::kNoLabel: return "no label";
+    case ParcelStatus::kNoAttribute: return "no label with the tag";
+    case ParcelStatus::kNotLwPolyline: return "no polygon: not a lightweight polyline";
+    case ParcelStatus::kFewerThanThreePoints: return "no polygon: fewer than three points";
+    case ParcelStatus::kSegmentationFailed: return "no polygon: evaluation budget";
+    case ParcelStatus::kSelfIntersecting: return "self-intersecting";
+  }
+  return "";
+}
+
+std::vector<std::string> ParcelColumns() {
+  return {"row",          "handle",         "kind",        "vertices",      "closed",        "gross_area",
+          "deductions",   "deducted_area",  "marked",      "marked_touching", "labels",      "label_handles",
+          "value_written", "status",        "label_texts"};
+}
+
+std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(list.parcels.size() + list.stray_labels.size());
+  for (const ParcelRow& r : list.parcels) {
+    const OutlineOutcome& o = r.outcome;
+    const bool polyline = o.result != OutlineResult::kNotLwPolyline;
+    rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
+                    polyline ? (o.closed ? "closed" : "open") : "",
+                    o.gross_area ? Number(*o.gross_area, list.decimals) : "", std::to_string(o.subtracted.size()),
+                    Number(r.subtracted_area, list.decimals), std::to_string(o.marked.size()),
+                    std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
+                    o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
+                    Joined(r.label_texts, "; ")});
+  }
+  for (const StrayLabel& s : list.stray_labels) {
+    rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "inside no outline",
+                    Joined(s.texts, "; ")});
+  }
+  return rows;
+}
+
+}  // namespace zav::parcels

@@ -1,0 +1,77 @@
+// The list of parcels that a surveyor files after a run: one row per object on the outline layer
+// with what the run did to it (from the run's outcome, not worked out again), then one row per
+// label of the block that lies inside no outline. Two checks the run does not make are made here,
+// on the polygons the run used: whether an outline crosses itself, and whether a marked
+// deduction only touches the outline rather than crossing it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "embedded/drawing.h"
+#include "run/run_outcome.h"
+#include "run/run_parameters.h"
+
+namespace zav::parcels {
+
+enum class ParcelStatus : uint8_t {
+  kWritten,
+  kKept,  // held text, overwriting off
+  kNoLabel,
+  kNoAttribute,  // labels inside, none with the tag
+  kNotLwPolyline,
+  kFewerThanThreePoints,
+  kSegmentationFailed,
+  kSelfIntersecting,  // written or not, its area is not the parcel's
+};
+inline constexpr int kStatusCount = 8;
+
+struct ParcelRow {
+  OutlineOutcome outcome;
+  std::string kind;  // DXF type name: "LWPOLYLINE", "LINE", ...
+  std::optional<embedded::EntityId> entity;  // in the drawing, when the handle names one
+  ParcelStatus status = ParcelStatus::kNoLabel;
+  double subtracted_area = 0;
+  int32_t marked_touching = 0;  // marked deductions that only touch the outline
+  std::vector<std::string> label_texts;  // "TAG=text" of the labels' other attributes
+};
+
+struct StrayLabel {
+  std::string handle;
+  embedded::EntityId entity = 0;
+  std::vector<std::string> texts;  // "TAG=text" of every attribute
+};
+
+struct ParcelTotals {
+  int32_t status_counts[kStatusCount] = {};
+  int32_t open_outlines = 0;
+  int32_t touching_deductions = 0;  // marked only because they touch, over all outlines
+  double gross_area = 0;            // of the outlines that gave a polygon
+  double subtracted_area = 0;
+  double written_area = 0;          // the values of the outlines whose labels got one
+};
+
+struct ParcelList {
+  std::vector<ParcelRow> parcels;    // in drawing order
+  std::vector<StrayLabel> stray_labels;  // in drawing order
+  ParcelTotals totals;
+  int16_t decimals = 2;  // of the run, for showing areas
+};
+
+// `drawing` is the one the run worked on, after the run.
+ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome, const RunParameters& parameters);
+
+// "written", "kept (held text)", "no label", "no polygon: fewer than three points", ...
+const char* StatusName(ParcelStatus status);
+
+// Whether a closed ring through the points (x, y, z per point) crosses or touches itself.
+bool SelfIntersects(const VertexList& polygon);
+
+// The table as text cells: a header, then the parcel rows, then the stray label rows. Numbers
+// with a point and `decimals` places.
+std::vector<std::string> ParcelColumns();
+std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list);
+
+}  // namespace zav::parcels

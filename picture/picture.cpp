@@ -1,0 +1,190 @@
+#include "picture/picture.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "embedded/ocs.h"
+#include "embedded/selection_filter.h"
+#include "picture/colors.h"
+#include "picture/decorations.h"
+#include "picture/device_map.h"
+#include "picture/entity_painter.h"
+
+namespace zav::picture {
+namespace {
+
+using embedded::EntityId;
+
+constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawing
+
+enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
+
+// What the result makes of an entity.
+struct Look {
+  int8_t outline = -1;  // ParcelStatus, or -1
+  bool open = false;
+  bool subtracted = false;
+  bool marked = false;
+  int8_t label = -1;  // LabelState, or -1
+  bool Any() const { return outline >= 0 || subtracted || marked || label >= 0; }
+};
+
+}  // namespace
+
+struct Picture::Impl {
+  const embedded::Drawing& drawing;
+  const parcels::ParcelList* result;
+  std::vector<Look> looks;  // by entity, when there is a result
+
+  Impl(const embedded::Drawing& d, const parcels::ParcelList* r) : drawing(d), result(r) {
+    if (!result) return;
+    looks.resize(drawing.EntityCount());
+    auto at = [&](const std::string& handle) -> Look* {
+      auto entity = drawing.FindByHandle(handle);
+      return entity && *entity < looks.size() ? &looks[*entity] : nullptr;
+    };
+    for (const parcels::ParcelRow& row : result->parcels) {
+      if (row.entity && *row.entity < looks.size()) {
+        looks[*row.entity].outline = static_cast<int8_t>(row.status);
+        looks[*row.entity].open = !row.outcome.closed;
+      }
+      for (const SubtractedDeduction& d : row.outcome.subtracted)
+        if (Look* look = at(d.handle)) look->subtracted = true;
+      for (const MarkedDeduction& m : row.outcome.marked)
+        if (Look* look = at(m.handle)) look->marked = true;
+      // A label that one outline wrote and another kept was written.
+      for (const LabelText& kept : row.outcome.kept)
+        if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
+      for (const LabelText& written : row.outcome.written)
+        if (Look* look = at(written.reference_handle)) look->label = kLabelWritten;
+    }
+    for (const parcels::StrayLabel& label : result->stray_labels)
+      if (label.entity < looks.size()) looks[label.entity].label = kLabelInNoOutline;
+  }
+
+  // Model-space entities that meet the view, in drawing order, from the spatial index.
+  std::vector<EntityId> Culled(const WorldRect& view) const {
+    const std::vector<double> corners{view.x0, view.y0, 0, view.x1, view.y0, 0,
+                                      view.x1, view.y1, 0, view.x0, view.y1, 0};
+    return drawing.SelectByPolygon(corners, embedded::PolygonMode::kCrossing, embedded::FilterMatcher());
+  }
+
+  void PaintResult(QPainter& painter, EntityPainter& entities, const std::vector<EntityId>& culled,
+                   double device_per_mm) const {
+    const double line = 0.5 * device_per_mm;
+    auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style) {
+      QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolyline(path);
+    };
+    auto is_path = [&](EntityId e) {
+      const auto kind = drawing.Kind(e);
+      return kind == embedded::EntityKind::kLwPolyline || kind == embedded::EntityKind::kPolyline2d;
+    };
+    // Fills first, so that no fill covers an outline.
+    for (EntityId e : culled) {
+      if (e >= looks.size() || !looks[e].subtracted || !is_path(e)) continue;
+      const QPolygonF path = entities.PolylinePath(e);
+      painter.setPen(QPen(kSubtractedEdge, 0.6 * line));
+      painter.setBrush(kSubtractedFill);
+      painter.drawPolygon(path);
+    }
+    for (EntityId e : culled) {
+      if (e >= looks.size() || !looks[e].Any()) continue;
+      const Look& look = looks[e];
+      if (look.outline >= 0 && is_path(e))
+        stroke(entities.PolylinePath(e), StatusColor(static_cast<parcels::ParcelStatus>(look.outline)), line,
+               look.open ? Qt::DashLine : Qt::SolidLine);
+      if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine);
+      if (look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
+        const embedded::BlockReferenceData& label = drawing.BlockReference(e);
+        const QPointF at =
+            entities.DevicePoint(embedded::OcsToWorld(embedded::ArbitraryAxes(label.normal), label.insertion));
+        const QColor color = look.label == kLabelWritten ? StatusColor(parcels::ParcelStatus::kWritten)
+                             : look.label == kLabelKept  ? StatusColor(parcels::ParcelStatus::kKept)
+                                                         : kStrayLabelColor;
+        painter.setPen(QPen(color, line));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, 4 * line, 4 * line);
+      }
+    }
+  }
+};
+
+Picture::Picture(const embedded::Drawing& drawing, const parcels::ParcelList* result)
+    : impl_(std::make_unique<Impl>(drawing, result)) {}
+Picture::~Picture() = default;
+
+const embedded::Drawing& Picture::Drawing() const { return impl_->drawing; }
+const parcels::ParcelList* Picture::Result() const { return impl_->result; }
+
+std::optional<WorldRect> Picture::Extent() const {
+  const std::optional<embedded::Box3> box = impl_->drawing.ModelExtents();
+  if (!box) return std::nullopt;
+  WorldRect r{box->min[0], box->min[1], box->max[0], box->max[1]};
+  const double margin = std::max({r.Width(), r.Height(), 1e-6}) * kExtentMargin;
+  return WorldRect{r.x0 - margin, r.y0 - margin, r.x1 + margin, r.y1 + margin};
+}
+
+WorldRect Picture::Fitted(const WorldRect& view, double target_width, double target_height) {
+  if (!(target_width > 0 && target_height > 0)) return view;
+  const double cx = (view.x0 + view.x1) / 2, cy = (view.y0 + view.y1) / 2;
+  const double w = std::max(view.Width(), 1e-9), h = std::max(view.Height(), 1e-9);
+  const double scale = std::min(target_width / w, target_height / h);
+  const double hw = target_width / scale / 2, hh = target_height / scale / 2;
+  return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+PaintStats Picture::PaintMap(QPainter& painter, const QRectF& target, const WorldRect& view) const {
+  PaintStats stats;
+  const WorldRect fitted = Fitted(view, target.width(), target.height());
+  painter.save();
+  painter.setClipRect(target);
+  painter.fillRect(target, Qt::white);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  const double device_per_mm = painter.device()->logicalDpiX() / 25.4;
+  const DeviceMap device(fitted, target);
+  const std::vector<EntityId> culled = impl_->Culled(fitted);
+  EntityStyle style;
+  style.greyed = impl_->result != nullptr;
+  style.black_attributes = impl_->result != nullptr;
+  style.device_per_mm = device_per_mm;
+  EntityPainter entities(painter, impl_->drawing, device, style, stats);
+  for (EntityId e : culled) entities.Paint(e);
+  if (impl_->result) impl_->PaintResult(painter, entities, culled, device_per_mm);
+  painter.restore();
+  return stats;
+}
+
+void Picture::PaintDecorations(QPainter& painter, const QRectF& target, const WorldRect& view) const {
+  const WorldRect fitted = Fitted(view, target.width(), target.height());
+  Decorations decorations(painter, target);
+  if (impl_->result) decorations.Legend(*impl_->result);
+  else decorations.Layers(impl_->drawing);
+  decorations.ScaleBar(fitted);
+  if (auto extent = impl_->drawing.ModelExtents())
+    decorations.ExtentNote(WorldRect{extent->min[0], extent->min[1], extent->max[0], extent->max[1]});
+}
+
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance()) return;
+  // Never shown: the offscreen platform needs no display. Left alive for the process, since Qt's
+  // own statics may still use it while the process ends.
+  static int argc = 3;
+  static char name[] = "parzello", option[] = "-platform", platform[] = "offscreen";
+  static char* argv[] = {name, option, platform, nullptr};
+  // Qt's notes about its environment (no runtime folder, no session) mean nothing to a user of
+  // the command; only its failures are passed on.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+  });
+  new QGuiApplication(argc, argv);
+}
+
+}  // namespace zav::picture

@@ -1,0 +1,119 @@
+#include "picture/picture_file.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "picture/parcel_table.h"
+
+namespace zav::picture {
+namespace {
+
+constexpr int kPdfResolution = 300;  // dots per inch of the PDF's device units
+constexpr double kPdfMarginMm = 10;
+
+// The picture's size for a longer side of `pixels`, in the extent's proportions.
+QSize SizeFor(const WorldRect& extent, int pixels) {
+  const double w = std::max(extent.Width(), 1e-9), h = std::max(extent.Height(), 1e-9);
+  const double scale = pixels / std::max(w, h);
+  return {std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
+}
+
+WorldRect ExtentOf(const Picture& picture) { return picture.Extent().value_or(WorldRect{0, 0, 1, 1}); }
+
+void PaintWhole(const Picture& picture, QPainter& painter, const QRectF& target) {
+  const WorldRect extent = ExtentOf(picture);
+  picture.PaintMap(painter, target, extent);
+  picture.PaintDecorations(painter, target, extent);
+}
+
+std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+
+std::string PngBytes(const Picture& picture, const PictureOptions& options) {
+  const QSize size = SizeFor(ExtentOf(picture), options.pixels);
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) throw Error("no memory for a picture of " + std::to_string(size.width()) + " x " +
+                                  std::to_string(size.height()) + " pixels");
+  {
+    QPainter painter(&image);
+    PaintWhole(picture, painter, QRectF(0, 0, size.width(), size.height()));
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw Error("the PNG picture could not be encoded");
+  return Bytes(bytes);
+}
+
+std::string SvgBytes(const Picture& picture, const PictureOptions& options) {
+  const QSize size = SizeFor(ExtentOf(picture), options.pixels);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(QString::fromStdString(options.title));
+  svg.setDescription("parzello");
+  {
+    QPainter painter(&svg);
+    PaintWhole(picture, painter, QRectF(0, 0, size.width(), size.height()));
+  }
+  return Bytes(bytes);
+}
+
+std::string PdfBytes(const Picture& picture, const PictureOptions& options) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&buffer);
+  pdf.setTitle(QString::fromStdString(options.title));
+  pdf.setCreator("parzello");
+  pdf.setResolution(kPdfResolution);
+  const WorldRect extent = ExtentOf(picture);
+  const auto orientation = extent.Width() >= extent.Height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A3), orientation,
+                                QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                QPageLayout::Millimeter));
+  {
+    QPainter painter(&pdf);
+    PaintWhole(picture, painter, QRectF(0, 0, pdf.width(), pdf.height()));
+    if (picture.Result()) {
+      // The table reads best across the page whatever the map's shape.
+      pdf.setPageOrientation(QPageLayout::Landscape);
+      PaintParcelTable(painter, pdf, *picture.Result(), QString::fromStdString(options.title));
+    }
+  }
+  return Bytes(bytes);
+}
+
+}  // namespace
+
+std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path) {
+  const std::string extension = ToUpper(path.extension().string());
+  if (extension == ".PNG") return PictureFormat::kPng;
+  if (extension == ".SVG") return PictureFormat::kSvg;
+  if (extension == ".PDF") return PictureFormat::kPdf;
+  return std::nullopt;
+}
+
+std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options) {
+  EnsureGuiApplication();
+  switch (format) {
+    case PictureFormat::kPng: return PngBytes(picture, options);
+    case PictureFormat::kSvg: return SvgBytes(picture, options);
+    case PictureFormat::kPdf: return PdfBytes(picture, options);
+  }
+  return {};
+}
+
+}  // namespace zav::picture

@@ -1,0 +1,26 @@
+// The picture of a whole drawing as a file, chosen by the file's extension: PNG, SVG, or PDF
+// (the map on the first page, then the table of parcels when there is a result, paged, with the
+// totals). The bytes are made in memory, so the caller decides how they reach the disk.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "picture/picture.h"
+
+namespace zav::picture {
+
+enum class PictureFormat { kPng, kSvg, kPdf };
+
+// By the extension, any letter case: .png, .svg, .pdf; none for any other.
+std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path);
+
+struct PictureOptions {
+  int pixels = 2000;   // longer side of a PNG or SVG; the PDF's page decides its own
+  std::string title;   // shown in the legend and the PDF's properties
+};
+
+std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options);
+
+}  // namespace zav::picture

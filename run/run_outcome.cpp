@@ -1,0 +1,90 @@
+#include "run/run_outcome.h"
+
+#include <memory>
+
+#include "common/skip_and_continue.h"
+
+namespace zav {
+
+OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.outlines.back() : nullptr; }
+
+void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
+  OutlineOutcome& o = outcome_.outlines.emplace_back();
+  in_outline_ = true;
+  o.index = index;
+  SkipAndContinue mode;  // a fact the host cannot give stays empty
+  mode.Step([&] { o.handle = outline.Handle(); });
+  mode.Step([&] { o.object_name = outline.ObjectName(); });
+  auto* polyline = dynamic_cast<host::LwPolyline*>(&outline);
+  if (!polyline) {
+    o.result = OutlineResult::kNotLwPolyline;
+    return;
+  }
+  mode.Step([&] { o.vertices = static_cast<int32_t>(polyline->Coordinates().size() / 2); });
+  mode.Step([&] { o.closed = polyline->Closed(); });
+  mode.Step([&] { o.gross_area = polyline->Area(); });
+  path_length_ = segmented_ ? PolylineLength(outline) : 0;
+}
+
+void RunRecorder::OutlinePolygon(const VertexList& polygon) {
+  OutlineOutcome* o = Current();
+  if (!o) return;
+  o->polygon = polygon;
+  if (polygon.size() / 3 > 2) return;
+  const bool room_for_three_chords = path_length_ >= 3 * chord_;
+  o->result = segmented_ && o->vertices > 2 && room_for_three_chords ? OutlineResult::kSegmentationFailed
+                                                                     : OutlineResult::kFewerThanThreePoints;
+}
+
+void RunRecorder::LabelFound(host::BlockReference& reference) {
+  OutlineOutcome* o = Current();
+  if (!o) return;
+  SkipAndContinue mode;
+  if (auto handle = mode.Value([&] { return reference.Handle(); })) o->labels.push_back(*handle);
+}
+
+void RunRecorder::ValueComputed(double value) {
+  if (OutlineOutcome* o = Current()) o->value = value;
+}
+
+void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
+                                   const std::string& new_text) {
+  if (OutlineOutcome* o = Current()) o->written.push_back({reference_handle, new_text});
+}
+
+void RunRecorder::AttributeKept(const std::string& reference_handle, const std::string&, const std::string& text) {
+  if (OutlineOutcome* o = Current()) o->kept.push_back({reference_handle, text});
+}
+
+void RunRecorder::DeductionSubtracted(const std::string& handle, double area) {
+  if (OutlineOutcome* o = Current()) o->subtracted.push_back({handle, area});
+}
+
+void RunRecorder::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
+  if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, copy_handle});
+}
+
+void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
+  OutlineOutcome* o = Current();
+  in_outline_ = false;
+  if (!o || !has_polygon) return;
+  if (!o->written.empty()) o->result = OutlineResult::kWritten;
+  else if (!o->kept.empty()) o->result = OutlineResult::kKept;
+  else if (!o->labels.empty()) o->result = OutlineResult::kNoAttribute;
+  else o->result = OutlineResult::kNoLabel;
+}
+
+const char* OutlineResultName(OutlineResult result) {
+  switch (result) {
+    case OutlineResult::kWritten: return "written";
+    case OutlineResult::kKept: return "kept (held text)";
+    case OutlineResult::kNoLabel: return "no label";
+    case OutlineResult::kNoAttribute: return "no label with the tag";
+    case OutlineResult::kNotLwPolyline: return "no polygon: not a lightweight polyline";
+    case OutlineResult::kFewerThanThreePoints: return "no polygon: fewer than three points";
+    case OutlineResult::kSegmentationFailed: return "no polygon: segmentation failed (evaluation budget)";
+  }
+  return "";
+}
+
+}  // namespace zav
