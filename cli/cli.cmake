@@ -24,4 +24,5 @@ if(TARGET zav_embedded_dxf AND TARGET zav_embedded_visual_lisp)
 
   add_executable(parzello main.cpp)
   target_link_libraries(parzello PRIVATE zav_cli)
+  install(TARGETS parzello RUNTIME DESTINATION bin)
 endif()
