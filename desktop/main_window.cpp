@@ -154,10 +154,11 @@ void MainWindow::Adopt(std::unique_ptr<DrawingDocument> document) {
   document_ = std::move(document);
   editor_document_ = editor_->Open(document_->Drawing(), document_->Path().filename().string());
   editor_document_->SetPickSource([this](const std::string& prompt, bool) {
-    // The picks' messages follow the prompt on the command line once the pick is over.
-    QMetaObject::invokeMethod(this, [this] { RefreshCommandLine(); }, Qt::QueuedConnection);
     RefreshCommandLine();
-    return view_->Pick(prompt);
+    const embedded::ScriptedPick pick = view_->Pick(prompt);
+    // The pick's message follows once the pick procedure has written it.
+    QMetaObject::invokeMethod(this, [this] { RefreshCommandLine(); }, Qt::QueuedConnection);
+    return pick;
   });
   // A dialog that is open works on the drawing now open.
   if (CurrentApplication) CurrentDocument = editor_document_;

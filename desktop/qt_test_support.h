@@ -2,6 +2,7 @@
 // typing, keys) and answering the modal message boxes that come up, remembering their texts.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -47,7 +47,7 @@ void QtToolkit::ActivateWindowByTitle(const std::string& title) {
   const QString wanted = QString::fromStdString(title);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->windowTitle() == wanted) {
-      window->raise();
+      if (QGuiApplication::platformName() != "offscreen") window->raise();  // it has no stacking
       window->activateWindow();
       return;
     }
