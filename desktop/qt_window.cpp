@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,6 +99,24 @@ void DeleteWhenInactive(QWidget* window) {
   window->deleteLater();
 }
 
+// The design's sizes were made for a narrow dialog font of 8 points. The platform's font runs
+// wider: it is made smaller, down to 6 points, until every label's and check box's caption fits
+// its designed width, so that no caption is cut off.
+QFont DialogFont(const dialog::WindowDesign& design, QFont font, double dots_per_inch) {
+  constexpr double kCheckIndicator = 20;  // pixels of a check box's box and gap
+  for (double points = 8; points > 6; points -= 0.25) {
+    font.setPointSizeF(points);
+    const QFontMetricsF metrics(font);
+    const bool fits = std::all_of(design.controls.begin(), design.controls.end(), [&](const auto& c) {
+      const double room = c.position.width * dots_per_inch / 1440.0 - (c.kind == ControlKind::CheckBox ? kCheckIndicator : 0);
+      const bool captioned = c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox;
+      return !captioned || metrics.horizontalAdvance(Q(c.text)) <= room;
+    });
+    if (fits) break;
+  }
+  return font;
+}
+
 // Captions are shown as written: an ampersand is no mnemonic.
 QString ButtonCaption(const std::string& text) { return Q(text).replace('&', "&&"); }
 
@@ -111,10 +130,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const dialog::WindowDesign& design, dialo
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->setWindowTitle(Q(design.caption));
   if (QScreen* screen = QGuiApplication::primaryScreen()) dots_per_inch_ = screen->logicalDotsPerInchX();
-  // The design's sizes were made for a dialog font of 8 points; larger fonts would cut captions off.
-  QFont font = window->font();
-  font.setPointSizeF(8);
-  window->setFont(font);
+  window->setFont(DialogFont(design, window->font(), dots_per_inch_));
   window->setFixedSize(Pixels(design.client_width), Pixels(design.client_height));
   window->installEventFilter(this);
   CreateControls(design);
