@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <exception>
+#include <functional>
 
 #include "desktop/drawing_document.h"
 #include "desktop/drawing_view.h"
@@ -96,7 +97,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&Datei");
-  file->addAction("Ö&ffnen …", QKeySequence::Open, this, [this] { ChooseAndOpen(); });
+  open_ = file->addAction("Ö&ffnen …", QKeySequence::Open, this, [this] { ChooseAndOpen(); });
   save_ = file->addAction("&Speichern", QKeySequence::Save, this, [this] { SaveFile(); });
   save_as_ = file->addAction("Speichern &unter …", QKeySequence::SaveAs, this, [this] { ChooseAndSaveAs(); });
   export_ = file->addAction("Bild &exportieren (PNG, SVG, PDF) …", this, [this] { ChooseAndExport(); });
@@ -126,7 +127,8 @@ void MainWindow::UpdateTitle() {
   editor_->SetCaption(title);
   setWindowTitle(Q(title));
   setWindowModified(open && document_->Modified());
-  for (QAction* action : {save_, save_as_, export_, revert_, dialog_, extents_}) action->setEnabled(open);
+  for (QAction* action : {save_, save_as_, export_, revert_, dialog_, extents_}) action->setEnabled(open && !picking_);
+  open_->setEnabled(!picking_);
 }
 
 void MainWindow::ShowProblem(const QString& what, const std::string& detail) {
@@ -155,7 +157,12 @@ void MainWindow::Adopt(std::unique_ptr<DrawingDocument> document) {
   editor_document_ = editor_->Open(document_->Drawing(), document_->Path().filename().string());
   editor_document_->SetPickSource([this](const std::string& prompt, bool) {
     RefreshCommandLine();
+    // No other drawing, no saving while the dialog waits for the pick.
+    picking_ = true;
+    UpdateTitle();
     const embedded::ScriptedPick pick = view_->Pick(prompt);
+    picking_ = false;
+    UpdateTitle();
     // The pick's message follows once the pick procedure has written it.
     QMetaObject::invokeMethod(this, [this] { RefreshCommandLine(); }, Qt::QueuedConnection);
     return pick;
@@ -173,10 +180,10 @@ bool MainWindow::RevertToFile() {
   return OpenFile(document_->Path());
 }
 
-bool MainWindow::SaveFile() {
+bool MainWindow::Saved(const std::function<void()>& save) {
   if (!document_) return false;
   try {
-    document_->Save();
+    save();
   } catch (const std::exception& failure) {
     ShowProblem("Die Zeichnung wurde nicht gespeichert; die Datei ist unverändert.", failure.what());
     return false;
@@ -185,16 +192,12 @@ bool MainWindow::SaveFile() {
   return true;
 }
 
+bool MainWindow::SaveFile() {
+  return Saved([&] { document_->Save(); });
+}
+
 bool MainWindow::SaveFileAs(const std::filesystem::path& path) {
-  if (!document_) return false;
-  try {
-    document_->SaveAs(path);
-  } catch (const std::exception& failure) {
-    ShowProblem("Die Zeichnung wurde nicht gespeichert; die Datei ist unverändert.", failure.what());
-    return false;
-  }
-  UpdateTitle();
-  return true;
+  return Saved([&] { document_->SaveAs(path); });
 }
 
 bool MainWindow::ExportPicture(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ class MainWindow : public QMainWindow {
   // Asks about unsaved changes: true when the user saved them or let them go.
   bool MayDiscardChanges();
   void Adopt(std::unique_ptr<DrawingDocument> document);
+  // Runs a save; a failure is shown, and nothing changes.
+  bool Saved(const std::function<void()>& save);
   void RunStart(const RunParameters& parameters);
   void ShowDrawing();  // a new picture of the drawing, zoomed to its extents
   void FillParcelTable();
@@ -86,6 +89,8 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* command_line_ = nullptr;
   QTableWidget* parcel_table_ = nullptr;
   QLabel* status_ = nullptr;
+  bool picking_ = false;  // the dialog waits for a pick in the view
+  QAction* open_ = nullptr;
   QAction* save_ = nullptr;
   QAction* save_as_ = nullptr;
   QAction* export_ = nullptr;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -268,6 +270,53 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!window_->isVisible());
     // Quitting the drawing's window unloads the dialog, which stores its values.
     QVERIFY(Read(In("settings.ini")).find("TXT_BlName=Flächenbeschriftung") != std::string::npos);
+  }
+
+  void ViewZoomsAboutTheCursorPansAndShowsTheWhole() {
+    QVERIFY(window_->OpenFile(drawing_));
+    DrawingView& view = window_->View();
+    const picture::WorldRect extent = *view.Picture()->Extent();
+    const picture::WorldRect whole = view.View();
+    QVERIFY(whole.x0 <= extent.x0 && whole.x1 >= extent.x1 && whole.y0 <= extent.y0 && whole.y1 >= extent.y1);
+    auto same = [](std::pair<double, double> a, std::pair<double, double> b) {
+      return std::abs(a.first - b.first) < 1e-6 && std::abs(a.second - b.second) < 1e-6;
+    };
+    // One notch of the wheel zooms in; the drawing's point under the cursor stays under it.
+    const QPointF cursor(view.width() * 0.3, view.height() * 0.6);
+    const auto under_cursor = view.WorldPoint(cursor);
+    QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    QVERIFY(std::abs(view.View().Width() * 1.25 - whole.Width()) < 1e-6 * whole.Width());
+    QVERIFY(same(view.WorldPoint(cursor), under_cursor));
+    // Dragging takes the drawing along with the mouse.
+    const QPoint from(400, 300), to(520, 240);
+    const auto grabbed = view.WorldPoint(from);
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&view, QPoint(460, 270));
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+    QVERIFY(same(view.WorldPoint(to), grabbed));
+    QVERIFY(!view.Picking());
+    // Home shows the whole drawing again.
+    QTest::keyClick(window_.get(), Qt::Key_Home);
+    QVERIFY(std::abs(view.View().x0 - whole.x0) < 1e-6 && std::abs(view.View().y1 - whole.y1) < 1e-6);
+  }
+
+  // Back to the file: the run's changes are gone, and so is its result.
+  void RevertGoesBackToTheSavedFile() {
+    OpenSample();
+    Dialog().SetText("TXT_PolygonLayer", kOutlineLayer);
+    Dialog().SetText("TXT_BlName", kBlock);
+    Dialog().SetText("TXT_AttTagString", kTag);
+    QTest::mouseClick(Control("CMD_Start"), Qt::LeftButton);
+    QTRY_VERIFY(window_->Result() != nullptr);
+    QVERIFY(window_->Document()->Bytes() != Read(drawing_));
+    QVERIFY(window_->RevertToFile());
+    QVERIFY(!window_->Document()->Modified());
+    QVERIFY(window_->Result() == nullptr);
+    QCOMPARE(window_->ParcelTable().rowCount(), 0);
+    QVERIFY(window_->Document()->Bytes() == Read(drawing_));
   }
 
   void ExportsThePictureByItsExtension() {
