@@ -228,7 +228,9 @@ void MainWindow::ShowDialog() {
 
 void MainWindow::RunStart(const RunParameters& parameters) {
   RunRecorder recorder(parameters);
+  QApplication::setOverrideCursor(Qt::WaitCursor);  // a large map takes a second or two
   ProcessOutlines(parameters, &recorder);
+  QApplication::restoreOverrideCursor();
   if (!document_) return;
   auto list = std::make_unique<parcels::ParcelList>(
       parcels::BuildParcelList(*document_->Drawing(), recorder.TakeOutcome(), parameters));
