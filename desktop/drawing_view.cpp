@@ -17,6 +17,9 @@ namespace {
 constexpr double kWheelStep = 1.25;   // zoom per notch of the wheel
 constexpr double kPickRadius = 4;     // pixels: half the pick box
 constexpr double kDragThreshold = 3;  // pixels a press may move and still be a click
+// A full paint slower than this lets the last frame stand in while the user zooms or pans.
+constexpr double kQuickFrameMilliseconds = 40;
+constexpr int kSettleMilliseconds = 150;  // the pause after which the full paint follows
 
 }  // namespace
 
@@ -25,12 +28,28 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 150);
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMilliseconds);
+  connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
 }
 
 DrawingView::~DrawingView() { CancelPick(); }
 
 void DrawingView::SetPicture(std::unique_ptr<picture::Picture> picture) {
   picture_ = std::move(picture);
+  quick_ = false;
+  frame_ = QImage();
+  update();
+}
+
+void DrawingView::Interacting() {
+  if (last_paint_ms_ < kQuickFrameMilliseconds || frame_.isNull()) return;
+  quick_ = true;
+  settle_.start();
+}
+
+void DrawingView::Settle() {
+  quick_ = false;
   update();
 }
 
@@ -100,16 +119,43 @@ void DrawingView::CancelPick() {
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
-  QElapsedTimer timer;
-  timer.start();
   QPainter painter(this);
   if (!picture_) {
     painter.fillRect(rect(), palette().window());
     return;
   }
-  const QRectF target = rect();
-  picture_->PaintMap(painter, target, View());
-  picture_->PaintDecorations(painter, target, View());
+  if (quick_ && !frame_.isNull()) {
+    // The last full frame where its world rectangle lies now.
+    painter.fillRect(rect(), Qt::white);
+    const QPointF top_left = DevicePoint(frame_view_.x0, frame_view_.y1);
+    const QPointF bottom_right = DevicePoint(frame_view_.x1, frame_view_.y0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(top_left, bottom_right), frame_);
+    return;
+  }
+  PaintFull(painter);
+}
+
+// Into an image first, which stands in for the next frames while the user zooms or pans.
+void DrawingView::PaintFull(QPainter& painter) {
+  QElapsedTimer timer;
+  timer.start();
+  const qreal ratio = devicePixelRatioF();
+  if (frame_.size() != size() * ratio) {
+    frame_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(ratio);
+    // The widget's resolution, so that line widths in millimetres come out as on the screen.
+    frame_.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    frame_.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+  }
+  {
+    QPainter image(&frame_);
+    const QRectF target = rect();
+    picture_->PaintMap(image, target, View());
+    picture_->PaintDecorations(image, target, View());
+  }
+  frame_view_ = View();
+  painter.drawImage(QPointF(0, 0), frame_);
   last_paint_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -117,7 +163,10 @@ void DrawingView::resizeEvent(QResizeEvent*) { update(); }
 
 void DrawingView::wheelEvent(QWheelEvent* event) {
   const double notches = event->angleDelta().y() / 120.0;
-  if (notches != 0) ZoomAbout(event->position(), std::pow(kWheelStep, notches));
+  if (notches != 0) {
+    Interacting();
+    ZoomAbout(event->position(), std::pow(kWheelStep, notches));
+  }
   event->accept();
 }
 
@@ -135,6 +184,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
   const QPointF moved = event->position() - *press_;
   if (!dragged_ && std::hypot(moved.x(), moved.y()) < kDragThreshold) return;
   dragged_ = true;
+  Interacting();
   PanBy(event->position() - last_drag_);
   last_drag_ = event->position();
 }
@@ -143,6 +193,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
   if (!press_) return;
   const bool click = !dragged_ && event->button() == Qt::LeftButton;
   press_.reset();
+  if (quick_) Settle();
   if (!click || !Picking() || !picture_) return;
   const auto [x, y] = WorldPoint(event->position());
   picked_ = ObjectAtPoint(picture_->Drawing(), x, y, kPickRadius / scale_);

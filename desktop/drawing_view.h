@@ -4,7 +4,9 @@
 // pick an object by clicking it while a pick is asked for.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -48,8 +50,11 @@ class DrawingView : public QWidget {
   // The status line of the window: prompts, the cursor's coordinates.
   void SetStatusSink(std::function<void(const QString&)> sink) { status_ = std::move(sink); }
 
-  // The time the last paint took, in milliseconds.
+  // The time the last full paint took, in milliseconds.
   double LastPaintMilliseconds() const { return last_paint_ms_; }
+  // Whether the view shows the last full frame moved and scaled, while the user drags or
+  // turns the wheel on a drawing too large to paint in a frame; the full paint follows.
+  bool ShowsQuickFrame() const { return quick_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,6 +69,11 @@ class DrawingView : public QWidget {
   void Status(const QString& text) {
     if (status_) status_(text);
   }
+  // A zoom or pan by the user: on a drawing slow to paint, the last frame stands in until the
+  // user pauses.
+  void Interacting();
+  void Settle();
+  void PaintFull(QPainter& painter);
 
   std::unique_ptr<picture::Picture> picture_;
   // The view: its centre and device pixels per drawing unit.
@@ -76,6 +86,10 @@ class DrawingView : public QWidget {
   std::optional<embedded::ScriptedPick> picked_;
   std::function<void(const QString&)> status_;
   double last_paint_ms_ = 0;
+  QImage frame_;                   // the last full frame
+  picture::WorldRect frame_view_;  // what it shows
+  bool quick_ = false;
+  QTimer settle_;
 };
 
 }  // namespace zav::desktop
