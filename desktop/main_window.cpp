@@ -89,6 +89,7 @@ MainWindow::MainWindow(const std::filesystem::path& settings_file)
 
 MainWindow::~MainWindow() {
   view_->CancelPick();
+  view_->SetPicture(nullptr);  // it refers to the drawing, which goes before the view
   component_.reset();
   CurrentDocument.reset();
   CurrentApplication.reset();

@@ -127,7 +127,6 @@ QtWindow::QtWindow(QtToolkit& toolkit, const dialog::WindowDesign& design, dialo
   auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   widget_ = window;
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->setWindowTitle(Q(design.caption));
   if (QScreen* screen = QGuiApplication::primaryScreen()) dots_per_inch_ = screen->logicalDotsPerInchX();
   window->setFont(DialogFont(design, window->font(), dots_per_inch_));
@@ -176,9 +175,7 @@ QWidget* QtWindow::CreateControl(const dialog::ControlDesign& design, QWidget* p
   const std::string name = design.name;
   switch (design.kind) {
     case ControlKind::TextField: {
-      auto* field = new QLineEdit(Q(design.text), parent);
-      field->setContextMenuPolicy(Qt::DefaultContextMenu);
-      return field;
+      return new QLineEdit(Q(design.text), parent);
     }
     case ControlKind::Button: {
       auto* button = new QPushButton(ButtonCaption(design.text), parent);
