@@ -64,8 +64,8 @@ void PrintLeftOut(std::ostream& err, const parcels::ParcelList& list, const RunP
     if (row.marked_touching > 0) touching.push_back(row.outcome.handle);
   if (list.totals.touching_deductions > 0) {
     Warn(err, touching,
-         "outlines with deductions marked only because they touch the outline, not subtracted (" +
-             std::to_string(list.totals.touching_deductions) + " deductions)");
+         "outlines with deductions marked only because they touch the outline, not subtracted (deductions: " +
+             std::to_string(list.totals.touching_deductions) + ")");
   }
 }
 

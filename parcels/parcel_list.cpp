@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <cctype>
+#include <string_view>
 
-#include "common/text.h"
 #include "embedded/curve_path.h"
 #include "embedded/selection_filter.h"
 
@@ -61,16 +61,19 @@ bool OnlyTouches(const embedded::Drawing& drawing, const std::string& handle, co
   return bg::covered_by(d, o) || bg::touches(d, o);
 }
 
-std::vector<std::string> AttributeTexts(const embedded::Drawing& drawing, embedded::EntityId reference,
-                                        const std::string& skipped_tag) {
-  std::vector<std::string> texts;
+bool SameTag(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// "TAG=text" of the reference's attributes but those of `skipped_tag` (letter case aside).
+void AddAttributeTexts(const embedded::Drawing& drawing, embedded::EntityId reference, std::string_view skipped_tag,
+                       std::vector<std::string>& texts) {
   for (embedded::EntityId attribute : drawing.BlockReference(reference).attributes) {
     const embedded::AttributeData& a = drawing.Attribute(attribute);
-    if (!skipped_tag.empty() && ToUpper(a.tag) == ToUpper(skipped_tag))
-      continue;
-    texts.push_back(a.tag + "=" + a.text);
+    if (!SameTag(a.tag, skipped_tag)) texts.push_back(a.tag + "=" + a.text);
   }
-  return texts;
 }
 
 ParcelStatus StatusOf(const OutlineOutcome& o, bool self_intersecting) {
@@ -113,7 +116,8 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   ParcelList list;
   list.decimals = std::max<int16_t>(0, std::min<int16_t>(parameters.DecimalCharCount, 12));
   ParcelTotals& t = list.totals;
-  std::unordered_set<std::string> found_labels;
+  std::vector<char> found(drawing.EntityCount(), 0);  // by entity: a label some outline found
+  list.parcels.reserve(outcome.outlines.size());
   for (OutlineOutcome& o : outcome.outlines) {
     ParcelRow& row = list.parcels.emplace_back();
     row.entity = drawing.FindByHandle(o.handle);
@@ -123,11 +127,10 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     for (const SubtractedDeduction& d : o.subtracted) row.subtracted_area += d.area;
     for (const MarkedDeduction& m : o.marked) row.marked_touching += OnlyTouches(drawing, m.handle, o.polygon);
     for (const std::string& label : o.labels) {
-      found_labels.insert(label);
-      if (auto reference = drawing.FindByHandle(label)) {
-        for (std::string& text : AttributeTexts(drawing, *reference, parameters.AttTagString))
-          row.label_texts.push_back(std::move(text));
-      }
+      auto reference = drawing.FindByHandle(label);
+      if (!reference || drawing.Kind(*reference) != embedded::EntityKind::kBlockReference) continue;
+      found[*reference] = 1;
+      AddAttributeTexts(drawing, *reference, parameters.AttTagString, row.label_texts);
     }
     ++t.status_counts[static_cast<int>(row.status)];
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
@@ -141,9 +144,9 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   host::SelectionFilter filter{{0, 2}, {Value("INSERT"), Value(parameters.BlName)}};
   const embedded::FilterMatcher references(drawing, filter);
   for (embedded::EntityId reference : drawing.SelectAll(references)) {
-    std::string handle = drawing.HandleText(reference);
-    if (found_labels.count(handle)) continue;
-    list.stray_labels.push_back({std::move(handle), reference, AttributeTexts(drawing, reference, "")});
+    if (found[reference]) continue;
+    StrayLabel& stray = list.stray_labels.emplace_back(StrayLabel{drawing.HandleText(reference), reference, {}});
+    AddAttributeTexts(drawing, reference, "", stray.texts);
   }
   return list;
 }
@@ -165,7 +168,7 @@ const char* StatusName(ParcelStatus status) {
 std::vector<std::string> ParcelColumns() {
   return {"row",          "handle",         "kind",        "vertices",      "closed",        "gross_area",
           "deductions",   "deducted_area",  "marked",      "marked_touching", "labels",      "label_handles",
-          "value_written", "status",        "label_texts"};
+          "net_area",     "value_written",  "status",      "label_texts"};
 }
 
 std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
@@ -179,11 +182,11 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
                     o.gross_area ? Number(*o.gross_area, list.decimals) : "", std::to_string(o.subtracted.size()),
                     Number(r.subtracted_area, list.decimals), std::to_string(o.marked.size()),
                     std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
-                    o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
+                    o.value ? Number(*o.value, list.decimals) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
                     Joined(r.label_texts, "; ")});
   }
   for (const StrayLabel& s : list.stray_labels) {
-    rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "inside no outline",
+    rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "", "inside no outline",
                     Joined(s.texts, "; ")});
   }
   return rows;

@@ -69,8 +69,9 @@ const char* StatusName(ParcelStatus status);
 // Whether a closed ring through the points (x, y, z per point) crosses or touches itself.
 bool SelfIntersects(const VertexList& polygon);
 
-// The table as text cells: a header, then the parcel rows, then the stray label rows. Numbers
-// with a point and `decimals` places.
+// The table as text cells: the column names; the parcel rows, then the stray label rows.
+// Numbers with a point and the run's decimal places; net_area is the value the run computed for
+// the labels (empty when it found none).
 std::vector<std::string> ParcelColumns();
 std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list);
 

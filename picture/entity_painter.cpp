@@ -100,8 +100,8 @@ bool EntityPainter::Style(EntityId entity, const Context& context, QColor& color
 void EntityPainter::Stroke(const QPolygonF& path, const QColor& color, double width) {
   if (path.size() < 2) return;
   QPen pen(color, width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
+  pen.setCapStyle(Qt::SquareCap);  // round caps and joins cost curves at every vertex
+  pen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(pen);
   painter_.drawPolyline(path);
 }

@@ -11,16 +11,26 @@ namespace {
 
 // The columns of the parcel list shown in the table, with their share of the page's width.
 struct Column {
-  const char* name;
+  const char* name;   // in the list of parcels
+  const char* title;  // over the column
   double share;
   bool number;
 };
 constexpr Column kColumns[] = {
-    {"handle", 0.06, false},        {"kind", 0.08, false},          {"vertices", 0.05, true},
-    {"closed", 0.05, false},        {"gross_area", 0.08, true},     {"deductions", 0.05, true},
-    {"deducted_area", 0.08, true},  {"marked", 0.05, true},         {"marked_touching", 0.05, true},
-    {"labels", 0.04, true},         {"value_written", 0.10, false}, {"status", 0.17, false},
-    {"label_texts", 0.14, false},
+    {"handle", "handle", 0.06, false},
+    {"kind", "kind", 0.08, false},
+    {"vertices", "vertices", 0.05, true},
+    {"closed", "closed", 0.05, false},
+    {"gross_area", "gross area", 0.08, true},
+    {"deductions", "deducted", 0.05, true},
+    {"deducted_area", "deducted area", 0.08, true},
+    {"marked", "marked", 0.05, true},
+    {"marked_touching", "touching", 0.05, true},
+    {"labels", "labels", 0.04, true},
+    {"net_area", "net area", 0.07, true},
+    {"value_written", "value written", 0.09, false},
+    {"status", "status", 0.15, false},
+    {"label_texts", "label texts", 0.10, false},
 };
 constexpr double kRowsPerPage = 60;
 
@@ -73,7 +83,7 @@ void PaintParcelTable(QPainter& painter, QPagedPaintDevice& device, const parcel
     double x = 0;
     for (const Column& c : kColumns) {
       painter.drawText(QRectF(x, y - line, c.share * page.width() - line * 0.2, line),
-                       (c.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, c.name);
+                       (c.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, c.title);
       x += c.share * page.width();
     }
     painter.drawLine(QPointF(0, y + line * 0.1), QPointF(page.width(), y + line * 0.1));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace {
 using embedded::EntityId;
 
 constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawing
+constexpr double kDevicePerLineWidth = 40;  // a result's line is at most this part of its outline's size
+constexpr double kDeviceForInsetLines = 60;  // outlines this large on the device show their line inside
 
 enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
 
@@ -32,6 +35,16 @@ struct Look {
   int8_t label = -1;  // LabelState, or -1
   bool Any() const { return outline >= 0 || subtracted || marked || label >= 0; }
 };
+
+// A small octagon about a point: a filled polygon draws fast where an ellipse costs curves.
+QPolygonF Marker(const QPointF& at, double radius) {
+  QPolygonF octagon;
+  for (int k = 0; k < 8; ++k) {
+    const double angle = (k + 0.5) * 3.14159265358979 / 4;
+    octagon << at + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+  }
+  return octagon;
+}
 
 }  // namespace
 
@@ -54,8 +67,10 @@ struct Picture::Impl {
       }
       for (const SubtractedDeduction& d : row.outcome.subtracted)
         if (Look* look = at(d.handle)) look->subtracted = true;
-      for (const MarkedDeduction& m : row.outcome.marked)
+      for (const MarkedDeduction& m : row.outcome.marked) {
         if (Look* look = at(m.handle)) look->marked = true;
+        if (Look* look = at(m.copy_handle)) look->marked = true;  // the run's red copy
+      }
       // A label that one outline wrote and another kept was written.
       for (const LabelText& kept : row.outcome.kept)
         if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
@@ -66,6 +81,13 @@ struct Picture::Impl {
       if (label.entity < looks.size()) looks[label.entity].label = kLabelInNoOutline;
   }
 
+  // Outlines and deductions whose look the result gives are not drawn greyed beneath it.
+  bool DrawnByResult(EntityId e) const {
+    if (e >= looks.size()) return false;
+    const Look& look = looks[e];
+    return look.outline >= 0 || look.subtracted || look.marked;
+  }
+
   // Model-space entities that meet the view, in drawing order, from the spatial index.
   std::vector<EntityId> Culled(const WorldRect& view) const {
     const std::vector<double> corners{view.x0, view.y0, 0, view.x1, view.y0, 0,
@@ -74,13 +96,36 @@ struct Picture::Impl {
   }
 
   void PaintResult(QPainter& painter, EntityPainter& entities, const std::vector<EntityId>& culled,
-                   double device_per_mm) const {
+                   const QRectF& target, double device_per_mm) const {
     const double line = 0.5 * device_per_mm;
-    auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style) {
-      QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
-      painter.setPen(pen);
+    // The markers of the labels stay well inside the mean outline's share of the target.
+    std::size_t outlines = 0;
+    for (EntityId e : culled) outlines += e < looks.size() && looks[e].outline >= 0;
+    const double share = std::sqrt(target.width() * target.height() / static_cast<double>(std::max<std::size_t>(outlines, 1)));
+    const double marker = std::clamp(share / 12, 0.7, 1.6 * line);
+    auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style, bool inside) {
+      // Small on the device (a large map), a line is thinner, so that the parcels stay apart; a
+      // line of one unit is also what the painter draws fastest. Square caps and mitred joins:
+      // round ones cost curves at every vertex.
+      const QRectF box = path.boundingRect();
+      width = std::clamp(std::max(box.width(), box.height()) / kDevicePerLineWidth, 1.0, width);
+      QPen pen(color, width, style, Qt::SquareCap, Qt::MiterJoin);
       painter.setBrush(Qt::NoBrush);
+      if (!inside || std::max(box.width(), box.height()) < kDeviceForInsetLines || path.size() < 4) {
+        painter.setPen(pen);
+        painter.drawPolyline(path);
+        return;
+      }
+      // A line of twice the width clipped to the outline's inside: on an edge that two outlines
+      // share, each shows its own colour on its own side.
+      pen.setWidthF(2 * width);
+      painter.save();
+      QPainterPath area;
+      area.addPolygon(path);
+      painter.setClipPath(area, Qt::IntersectClip);
+      painter.setPen(pen);
       painter.drawPolyline(path);
+      painter.restore();
     };
     auto is_path = [&](EntityId e) {
       const auto kind = drawing.Kind(e);
@@ -90,7 +135,7 @@ struct Picture::Impl {
     for (EntityId e : culled) {
       if (e >= looks.size() || !looks[e].subtracted || !is_path(e)) continue;
       const QPolygonF path = entities.PolylinePath(e);
-      painter.setPen(QPen(kSubtractedEdge, 0.6 * line));
+      painter.setPen(QPen(kSubtractedEdge, 0));  // a hairline
       painter.setBrush(kSubtractedFill);
       painter.drawPolygon(path);
     }
@@ -99,8 +144,8 @@ struct Picture::Impl {
       const Look& look = looks[e];
       if (look.outline >= 0 && is_path(e))
         stroke(entities.PolylinePath(e), StatusColor(static_cast<parcels::ParcelStatus>(look.outline)), line,
-               look.open ? Qt::DashLine : Qt::SolidLine);
-      if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine);
+               look.open ? Qt::DashLine : Qt::SolidLine, !look.open);
+      if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine, false);
       if (look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
         const embedded::BlockReferenceData& label = drawing.BlockReference(e);
         const QPointF at =
@@ -108,9 +153,9 @@ struct Picture::Impl {
         const QColor color = look.label == kLabelWritten ? StatusColor(parcels::ParcelStatus::kWritten)
                              : look.label == kLabelKept  ? StatusColor(parcels::ParcelStatus::kKept)
                                                          : kStrayLabelColor;
-        painter.setPen(QPen(color, line));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(at, 4 * line, 4 * line);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(Marker(at, marker));
       }
     }
   }
@@ -156,8 +201,10 @@ PaintStats Picture::PaintMap(QPainter& painter, const QRectF& target, const Worl
   style.black_attributes = impl_->result != nullptr;
   style.device_per_mm = device_per_mm;
   EntityPainter entities(painter, impl_->drawing, device, style, stats);
-  for (EntityId e : culled) entities.Paint(e);
-  if (impl_->result) impl_->PaintResult(painter, entities, culled, device_per_mm);
+  for (EntityId e : culled) {
+    if (!impl_->DrawnByResult(e)) entities.Paint(e);
+  }
+  if (impl_->result) impl_->PaintResult(painter, entities, culled, target, device_per_mm);
   painter.restore();
   return stats;
 }

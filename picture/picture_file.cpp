@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kPdfResolution = 300;  // dots per inch of the PDF's device units
 constexpr double kPdfMarginMm = 10;
+// Qt's PNG quality 80 is zlib's fast level 1: a map's large plain areas pack well at any level,
+// and the best level costs several times the painting of a large map.
+constexpr int kPngQuality = 80;
 
 // The picture's size for a longer side of `pixels`, in the extent's proportions.
 QSize SizeFor(const WorldRect& extent, int pixels) {
@@ -49,7 +52,7 @@ std::string PngBytes(const Picture& picture, const PictureOptions& options) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) throw Error("the PNG picture could not be encoded");
+  if (!image.save(&buffer, "PNG", kPngQuality)) throw Error("the PNG picture could not be encoded");
   return Bytes(bytes);
 }
 

@@ -8,6 +8,8 @@ namespace zav {
 
 OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.outlines.back() : nullptr; }
 
+void RunRecorder::OutlinesFound(int32_t count) { outcome_.outlines.reserve(static_cast<std::size_t>(count)); }
+
 void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   OutlineOutcome& o = outcome_.outlines.emplace_back();
   in_outline_ = true;

@@ -72,6 +72,7 @@ class RunRecorder : public RunObserver {
   const RunOutcome& Outcome() const { return outcome_; }
   RunOutcome TakeOutcome() { return std::move(outcome_); }
 
+  void OutlinesFound(int32_t count) override;
   void OutlineBegun(int32_t index, host::Entity& outline) override;
   void OutlinePolygon(const VertexList& polygon) override;
   void LabelFound(host::BlockReference& reference) override;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the sample drawing that the project ships: set-up and build (scripts/setup.sh),
-# then `parzello info` and `parzello run` on samples/parzellen.dxf. The result and its report go
-# to build/sample/; the summary and the values written are shown.
+# then `parzello info` and `parzello run` on samples/parzellen.dxf. The result, its reports and
+# its picture go to build/sample/; the summary, the changes and the parcels are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,10 +19,15 @@ echo "== the job"
 "$parzello" run samples/parzellen.dxf -o "$out/parzellen_flaechen.dxf" \
   --outline-layer "Flurstücke" --deduction-layer "Gebäude" \
   --block "Flächenbeschriftung" --tag FLAECHE --segment \
-  --report "$out/parzellen_flaechen.csv"
+  --report "$out/parzellen_flaechen.csv" --parcels "$out/parzellen_parzellen.csv" \
+  --preview "$out/parzellen_flaechen.pdf"
 
 echo
 echo "== what changed ($out/parzellen_flaechen.csv)"
 cat "$out/parzellen_flaechen.csv"
 echo
-echo "The result: $out/parzellen_flaechen.dxf (the sample itself is left as it was)."
+echo "== every parcel ($out/parzellen_parzellen.csv)"
+cat "$out/parzellen_parzellen.csv"
+echo
+echo "The result: $out/parzellen_flaechen.dxf (the sample itself is left as it was);"
+echo "its picture with the table of parcels: $out/parzellen_flaechen.pdf."

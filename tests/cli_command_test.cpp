@@ -152,6 +152,23 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
       {"report folder missing",
        {"run", input_.string(), "-o", out, "--report", (dir_ / "no" / "r.csv").string()}, kExitFileFailed},
       {"info on a missing file", {"info", (dir_ / "none.dxf").string()}, kExitFileFailed},
+      {"preview folder missing",
+       {"run", input_.string(), "-o", out, "--preview", (dir_ / "no" / "p.png").string()}, kExitFileFailed},
+      {"parcels folder missing",
+       {"run", input_.string(), "-o", out, "--parcels", (dir_ / "no" / "p.csv").string(), "--preview",
+        (dir_ / "p.svg").string()},
+       kExitFileFailed},
+      {"preview of an unknown kind", {"run", input_.string(), "-o", out, "--preview", (dir_ / "p.gif").string()},
+       kExitUsage},
+      {"preview and report the same file",
+       {"run", input_.string(), "-o", out, "--preview", (dir_ / "p.svg").string(), "--report",
+        (dir_ / "p.svg").string()},
+       kExitUsage},
+      {"draw into an unknown kind", {"draw", input_.string(), "-o", (dir_ / "p.bmp").string()}, kExitUsage},
+      {"draw a missing file", {"draw", (dir_ / "none.dxf").string(), "-o", (dir_ / "p.png").string()},
+       kExitFileFailed},
+      {"draw into a missing folder", {"draw", input_.string(), "-o", (dir_ / "no" / "p.png").string()},
+       kExitFileFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +185,8 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
 }
 
 TEST_F(ParzelloTest, HelpOfEachCommand) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"},
+                                     {"draw", "--help"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());
     Outcome outcome = Parzello(args);
     EXPECT_EQ(outcome.exit_code, kExitDone);
@@ -177,7 +195,7 @@ TEST_F(ParzelloTest, HelpOfEachCommand) {
   Outcome run_help = Parzello({"run", "--help"});
   for (const char* option : {"--outline-layer", "--deduction-layer", "--block", "--tag", "--decimal-char",
                              "--decimals", "--prefix", "--suffix", "--overwrite", "--segment", "--seg-dist",
-                             "--in-place", "--report"}) {
+                             "--in-place", "--report", "--parcels", "--preview", "--preview-size"}) {
     EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
   }
 }
@@ -219,6 +237,33 @@ TEST_F(ParzelloTest, SampleRunWritesTheValuesAndTheReport) {
   for (std::size_t at = csv.find("marker,"); at != std::string::npos; at = csv.find("marker,", at + 1)) ++markers;
   EXPECT_EQ(rows, 1u + 4u + 2u);
   EXPECT_EQ(markers, 2u);
+}
+
+TEST_F(ParzelloTest, SampleRunListsTheParcelsAndDrawsThePreview) {
+  const fs::path out = dir_ / "out.dxf", parcels = dir_ / "parcels.csv", preview = dir_ / "preview.png";
+  Outcome outcome = Run({"-o", out.string(), "--parcels", parcels.string(), "--preview", preview.string(),
+                         "--preview-size", "300"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  std::istringstream csv(Read(parcels));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(csv, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 7u) << "a header and one row per parcel";
+  EXPECT_EQ(rows[0].rfind("row,handle,kind,vertices,closed,gross_area,", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1], "outline,39,LWPOLYLINE,4,closed,600.00,1,70.00,1,0,1,43,530.00,\"F=530,00m\xC2\xB2\",written,NR=1\r");
+  EXPECT_NE(rows[6].find(",no label,"), std::string::npos) << rows[6];
+  EXPECT_EQ(Read(preview).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_NE(outcome.out.find("  preview: " + preview.string()), std::string::npos);
+}
+
+TEST_F(ParzelloTest, DrawShowsAnyDrawingWithoutRunningTheJob) {
+  const fs::path svg = dir_ / "map.svg";
+  Outcome outcome = Parzello({"draw", input_.string(), "-o", svg.string(), "--size", "500"});
+  ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  const std::string text = Read(svg);
+  EXPECT_NE(text.find("width=\"500"), std::string::npos);
+  EXPECT_NE(text.find(">F=999,99m\xC2\xB2</text>"), std::string::npos) << "the attribute texts as they are";
+  EXPECT_NE(text.find("Flurst\xC3\xBC" "cke: 6"), std::string::npos) << "the layers in the legend";
+  EXPECT_EQ(Read(input_), Read(kSample));
 }
 
 TEST_F(ParzelloTest, WithoutSegmentationTheArcsLabelGoesToTheNeighbour) {

@@ -11,3 +11,7 @@ if(TARGET zav_embedded_visual_lisp)
     SOURCES run_segmented_test.cpp
     LIBS zav_run zav_embedded_visual_lisp)
 endif()
+
+if(TARGET zav_cli AND TARGET zav_embedded_visual_lisp)
+  zav_add_tests(parcel_list_tests SOURCES parcel_list_test.cpp LIBS zav_cli zav_parcels zav_embedded_visual_lisp)
+endif()

@@ -42,12 +42,7 @@ measure() {
 
 status=0
 for n in "${sizes[@]}"; do
-  map=$data/cadastre_${n}_arcs.dxf
-  if [[ ! -f $map ]]; then
-    echo "compare: generating $map"
-    "$python" "$shared/gen_cadastre.py" "$n" "$map.part" --arcs >/dev/null
-    mv "$map.part" "$map"
-  fi
+  map=$(bash "$root/bench/cached_map.sh" "$n")
   size_mb=$(awk -v b="$(stat -c %s "$map")" 'BEGIN {printf "%.1f", b / 1e6}')
   echo "map of $n parcels with arcs ($size_mb MB)"
   measure "peer (ezdxf)" "$data/peer_$n.time" "$data/peer_$n.txt" \
@@ -64,11 +59,7 @@ for n in "${sizes[@]}"; do
 done
 
 # Survey coordinates (UTM with zone prefix): the areas must not lose digits far from the origin.
-utm=$data/cadastre_10000_arcs_utm.dxf
-if [[ ! -f $utm ]]; then
-  "$python" "$shared/gen_cadastre.py" 10000 "$utm.part" --arcs --origin 32500000,5600000 >/dev/null
-  mv "$utm.part" "$utm"
-fi
+utm=$(bash "$root/bench/cached_map.sh" 10000 --origin 32500000,5600000)
 echo "map of 10000 parcels with arcs at x 32 500 000, y 5 600 000"
 "$python" "$shared/peer_ezdxf.py" "$utm" "$data/peer_utm.dxf" "${job[@]}" >/dev/null
 "$parzello" run "$utm" -o "$data/ours_utm.dxf" "${job[@]}" >/dev/null

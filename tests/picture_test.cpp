@@ -1,0 +1,138 @@
+// The picture of a run's result checked by its content: pixel colours at known drawing positions
+// of a PNG (a marked deduction red, a subtracted one filled, each outline in its status colour),
+// the elements of an SVG and the text of a PDF (pdftotext), at survey coordinates; and texts
+// too small to read left out.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "parcels/parcel_list.h"
+#include "picture/picture.h"
+#include "picture/picture_file.h"
+#include "run/run_outcome.h"
+#include "tests/run_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+constexpr double X = 32512000, Y = 5403000;  // survey coordinates of the map's corner
+constexpr int kPixels = 1200;
+
+class PictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture::EnsureGuiApplication();
+    written = map.Outline(X, Y, X + 100, Y + 100);
+    map.Deduction(X + 10, Y + 10, X + 30, Y + 30);   // subtracted
+    map.Deduction(X + 90, Y + 60, X + 110, Y + 80);  // crossing: marked
+    map.Label(X + 50, Y + 50, "", 8);  // texts 2 m high, readable at this size
+    no_label = map.Outline(X + 100, Y, X + 200, Y + 100);
+    RunRecorder recorder(ParcelMap::Parameters());
+    map.Run(ParcelMap::Parameters(), &recorder);
+    list = parcels::BuildParcelList(map.drawing(), recorder.TakeOutcome(), ParcelMap::Parameters());
+    picture = std::make_unique<picture::Picture>(map.drawing(), &list);
+  }
+
+  QImage Png() {
+    const std::string bytes = picture::PictureBytes(*picture, picture::PictureFormat::kPng, {kPixels, "map"});
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG");
+  }
+
+  // Whether a pixel within two of the drawing position passes the test.
+  bool Near(const QImage& image, double x, double y, const std::function<bool(QColor)>& test) {
+    const picture::WorldRect view = picture::Picture::Fitted(*picture->Extent(), image.width(), image.height());
+    const double scale = image.width() / view.Width();
+    const int px = static_cast<int>((x - view.x0) * scale), py = static_cast<int>(image.height() - (y - view.y0) * scale);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (image.valid(px + dx, py + dy) && test(image.pixelColor(px + dx, py + dy))) return true;
+    return false;
+  }
+
+  ParcelMap map;
+  EntityId written, no_label;
+  parcels::ParcelList list;
+  std::unique_ptr<picture::Picture> picture;
+};
+
+TEST_F(PictureTest, PngShowsEachThingInItsColourAtItsPlace) {
+  const QImage image = Png();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), kPixels);
+  struct Case {
+    const char* name;
+    double x, y;
+    std::function<bool(QColor)> looks;
+  };
+  auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+  auto fill = [](QColor c) { return c.blue() > 200 && c.blue() > c.red() + 40 && c.green() < 230; };
+  auto green = [](QColor c) { return c.green() > 110 && c.red() < 90 && c.blue() < 110; };
+  auto orange = [](QColor c) { return c.red() > 200 && c.green() > 90 && c.green() < 190 && c.blue() < 90; };
+  auto white = [](QColor c) { return c == QColor(Qt::white); };
+  const std::vector<Case> cases = {
+      {"marked deduction, its part outside the outline", X + 105, Y + 60, red},
+      {"subtracted deduction, inside", X + 20, Y + 20, fill},
+      {"written outline, its lower edge", X + 50, Y, green},
+      {"outline without label, its lower edge", X + 150, Y, orange},
+      {"nothing drawn there", X + 150, Y + 30, white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Near(image, c.x, c.y, c.looks));
+  }
+}
+
+TEST_F(PictureTest, SvgHoldsTheLabelTextsAndTheMarkedColour) {
+  const std::string svg = picture::PictureBytes(*picture, picture::PictureFormat::kSvg, {kPixels, "map"});
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(">9600,00</text>"), std::string::npos) << "the value written into the label";
+  EXPECT_NE(svg.find("#dc0000"), std::string::npos) << "the marked deduction's red";
+  EXPECT_NE(svg.find("written: 1"), std::string::npos) << "the legend's count";
+  EXPECT_NE(svg.find("no label: 1"), std::string::npos);
+  EXPECT_NE(svg.find("32 512"), std::string::npos) << "the extent in survey coordinates";
+}
+
+TEST_F(PictureTest, PdfHoldsTheMapAndTheTableOfParcels) {
+  const std::string pdf = picture::PictureBytes(*picture, picture::PictureFormat::kPdf, {kPixels, "map.dxf"});
+  const std::string path = ::testing::TempDir() + "zav_picture_test.pdf";
+  std::ofstream(path, std::ios::binary) << pdf;
+  const std::string command = "pdftotext -layout " + path + " - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  if (pclose(pipe) != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  std::remove(path.c_str());
+  for (const char* expected : {"9600,00", "written: 1", "map.dxf: parcels (page 1 of 1)", "gross area",
+                               "10000.00", "no label", "sum of the values written: 9600.00",
+                               "deductions subtracted: 400.00"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
+}
+
+TEST(PictureTextTest, TextsTooSmallToReadAreLeftOut) {
+  picture::EnsureGuiApplication();
+  ParcelMap map;
+  for (int i = 0; i < 50; ++i) map.build().Text("TEXT", {X + i * 100.0, Y, 0}, "Flur " + std::to_string(i), 2);
+  const picture::Picture picture(map.drawing());
+  const picture::WorldRect extent = *picture.Extent();
+  QImage image(400, 400, QImage::Format_RGB32);
+  QPainter painter(&image);
+  const picture::PaintStats whole = picture.PaintMap(painter, QRectF(0, 0, 400, 400), extent);
+  EXPECT_EQ(whole.texts, 0);
+  EXPECT_EQ(whole.small_texts, 50);
+  // Zoomed in on the first texts, they are read; the others are culled.
+  const picture::PaintStats close = picture.PaintMap(painter, QRectF(0, 0, 400, 400), {X - 5, Y - 50, X + 95, Y + 50});
+  EXPECT_GT(close.texts, 0);
+  EXPECT_LT(close.entities, 5);
+}
+
+}  // namespace
+}  // namespace zav::testing
