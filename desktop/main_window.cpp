@@ -84,7 +84,10 @@ MainWindow::MainWindow(const std::filesystem::path& settings_file)
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { toolkit_.SetSystemClosing(true); });
   BuildMenus();
   UpdateTitle();
-  resize(1200, 800);
+  resize(1400, 900);
+  // A few lines of command line, a list wide enough for its first columns; the drawing the rest.
+  resizeDocks({command_dock}, {110}, Qt::Vertical);
+  resizeDocks({parcel_dock}, {380}, Qt::Horizontal);
 }
 
 MainWindow::~MainWindow() {

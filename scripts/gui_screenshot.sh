@@ -17,11 +17,11 @@ F_MAIN\TXT_PolygonLayerAbzugsflaechen=Gebäude
 F_MAIN\TXT_BlName=Flächenbeschriftung
 F_MAIN\TXT_AttTagString=FLAECHE
 F_MAIN\CHK_CalcSegmentierung=1
-Form_X=15750
-Form_Y=9600
+Form_X=13000
+Form_Y=9450
 INI
 export XDG_CONFIG_HOME="$work/config"
-xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bash -c '
+xvfb-run -a -s "-screen 0 1400x900x24 -dpi 96" bash -c '
   build/desktop/parzello-gui "'"$work"'/parzellen.dxf" & gui=$!
   sleep 3
   # START: the button at twips 5610+2265/2, 2910+345/2 of the dialog, 15 twips to a pixel.
