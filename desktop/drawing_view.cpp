@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,15 @@ void DrawingView::PaintFull(QPainter& painter) {
   last_paint_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void DrawingView::resizeEvent(QResizeEvent*) { update(); }
+// The area shown before stays in view, fitted to the new size.
+void DrawingView::resizeEvent(QResizeEvent* event) {
+  const QSize before = event->oldSize();
+  if (before.width() > 0 && before.height() > 0) {
+    const double half_w = before.width() / scale_ / 2, half_h = before.height() / scale_ / 2;
+    SetView({center_x_ - half_w, center_y_ - half_h, center_x_ + half_w, center_y_ + half_h});
+  }
+  update();
+}
 
 void DrawingView::wheelEvent(QWheelEvent* event) {
   const double notches = event->angleDelta().y() / 120.0;

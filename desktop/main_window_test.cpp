@@ -277,7 +277,9 @@ class MainWindowTest : public QObject {
     DrawingView& view = window_->View();
     const picture::WorldRect extent = *view.Picture()->Extent();
     const picture::WorldRect whole = view.View();
-    QVERIFY(whole.x0 <= extent.x0 && whole.x1 >= extent.x1 && whole.y0 <= extent.y0 && whole.y1 >= extent.y1);
+    const double e = 1e-6;  // of a metre, at survey coordinates
+    QVERIFY(whole.x0 <= extent.x0 + e && whole.x1 >= extent.x1 - e && whole.y0 <= extent.y0 + e &&
+            whole.y1 >= extent.y1 - e);
     auto same = [](std::pair<double, double> a, std::pair<double, double> b) {
       return std::abs(a.first - b.first) < 1e-6 && std::abs(a.second - b.second) < 1e-6;
     };
