@@ -303,6 +303,12 @@ class MainWindowTest : public QObject {
     // Home shows the whole drawing again.
     QTest::keyClick(window_.get(), Qt::Key_Home);
     QVERIFY(std::abs(view.View().x0 - whole.x0) < 1e-6 && std::abs(view.View().y1 - whole.y1) < 1e-6);
+    // A smaller window still shows all of it.
+    window_->resize(900, 900);
+    QTRY_VERIFY(view.width() < 700);
+    const picture::WorldRect smaller = view.View();
+    QVERIFY(smaller.x0 <= extent.x0 + e && smaller.x1 >= extent.x1 - e && smaller.y0 <= extent.y0 + e &&
+            smaller.y1 >= extent.y1 - e);
   }
 
   // Back to the file: the run's changes are gone, and so is its result.
