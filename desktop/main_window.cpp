@@ -19,8 +19,8 @@
 #include "desktop/drawing_view.h"
 #include "dxf/atomic_file.h"
 #include "embedded/visual_lisp.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/app_command.h"
+#include "host/visual_lisp_bridge.h"
+#include "app/app_command.h"
 #include "host/shared_references.h"
 #include "picture/picture_file.h"
 #include "run/run_loop.h"
@@ -41,8 +41,10 @@ const char* kDxfFilter = "DXF-Zeichnungen (*.dxf *.DXF)";
 MainWindow::MainWindow(const std::filesystem::path& settings_file)
     : store_(settings_file), editor_(embedded::Application::Create()) {
   embedded::RegisterVisualLisp(*editor_);
-  component_ = std::make_unique<zav::Application>(toolkit_, store_,
-                                                  [this](const RunParameters& p) { RunStart(p); });
+  component_ = std::make_unique<zav::Application>(
+      toolkit_, store_,
+      [this](host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+             const RunParameters& parameters) { RunStart(document, application, parameters); });
   toolkit_.SetFailureSink([this](const std::string& text) { ShowProblem("Fehler im Dialog", text); });
 
   view_ = new DrawingView(this);
@@ -230,10 +232,11 @@ void MainWindow::ShowDialog() {
   if (failure != 0) ShowProblem("Der Dialog kann nicht geöffnet werden.", "Fehler " + std::to_string(failure));
 }
 
-void MainWindow::RunStart(const RunParameters& parameters) {
+void MainWindow::RunStart(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                          const RunParameters& parameters) {
   RunRecorder recorder(parameters);
   QApplication::setOverrideCursor(Qt::WaitCursor);  // a large map takes a second or two
-  ProcessOutlines(parameters, &recorder);
+  ProcessOutlines(document, application, parameters, &recorder);
   QApplication::restoreOverrideCursor();
   if (!document_) return;
   auto list = std::make_unique<parcels::ParcelList>(

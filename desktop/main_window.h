@@ -14,6 +14,7 @@
 
 #include "desktop/qt_toolkit.h"
 #include "embedded/editor.h"
+#include "host/cad_host.h"
 #include "embedded/file_settings_store.h"
 #include "parcels/parcel_list.h"
 #include "run/run_parameters.h"
@@ -70,7 +71,9 @@ class MainWindow : public QMainWindow {
   void Adopt(std::unique_ptr<DrawingDocument> document);
   // Runs a save; a failure is shown, and nothing changes.
   bool Saved(const std::function<void()>& save);
-  void RunStart(const RunParameters& parameters);
+  // START's run on the document the dialog found active, which is the open drawing's.
+  void RunStart(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                const RunParameters& parameters);
   void ShowDrawing();  // a new picture of the drawing, zoomed to its extents
   void FillParcelTable();
   void RefreshCommandLine();

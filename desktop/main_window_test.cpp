@@ -24,7 +24,7 @@
 #include "desktop/qt_toolkit.h"
 #include "dialog/picks.h"
 #include "embedded/ocs.h"
-#include "host/app_command.h"
+#include "app/app_command.h"
 #include "picture/colors.h"
 
 namespace zav::desktop {

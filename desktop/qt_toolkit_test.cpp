@@ -15,8 +15,8 @@
 #include "dialog/main_form_design.h"
 #include "embedded/editor.h"
 #include "embedded/file_settings_store.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/app_command.h"
+#include "host/visual_lisp_bridge.h"
+#include "app/app_command.h"
 #include "host/shared_references.h"
 
 namespace zav::desktop {
@@ -57,7 +57,11 @@ class QtToolkitTest : public QObject {
     host_ = embedded::Application::Create();
     host_->Open(std::make_shared<embedded::Drawing>(), "Flur7.dxf");
     runs_.clear();
-    app_ = std::make_unique<Application>(*toolkit_, *store_, [this](const RunParameters& p) { runs_.push_back(p); });
+    app_ = std::make_unique<Application>(
+        *toolkit_, *store_,
+        [this](host::HostDocument&, const std::shared_ptr<host::HostApplication>&, const RunParameters& p) {
+          runs_.push_back(p);
+        });
   }
   void cleanup() {
     app_.reset();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "embedded/ocs.h"
@@ -40,7 +41,7 @@ struct Look {
 QPolygonF Marker(const QPointF& at, double radius) {
   QPolygonF octagon;
   for (int k = 0; k < 8; ++k) {
-    const double angle = (k + 0.5) * 3.14159265358979 / 4;
+    const double angle = (k + 0.5) * std::numbers::pi / 4;
     octagon << at + QPointF(radius * std::cos(angle), radius * std::sin(angle));
   }
   return octagon;

@@ -117,6 +117,27 @@ TEST_F(PictureTest, PdfHoldsTheMapAndTheTableOfParcels) {
   }
 }
 
+TEST(PictureExactnessTest, SurveyCoordinatesDrawToTheMillimetre) {
+  picture::EnsureGuiApplication();
+  ParcelMap map;
+  // A vertical line half a metre into a one-metre view, 1000 pixels wide: one pixel a millimetre.
+  // In single precision x = 32 512 000.5 could not even be told from its neighbours 2 m apart.
+  map.build().Line("0", {X + 0.5, Y, 0}, {X + 0.5, Y + 1, 0});
+  map.build().Line("0", {X + 0.25, Y + 0.75, 0}, {X + 0.75, Y + 0.75, 0});
+  const picture::Picture picture(map.drawing());
+  QImage image(1000, 1000, QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    picture.PaintMap(painter, QRectF(0, 0, 1000, 1000), {X, Y, X + 1, Y + 1});
+  }
+  auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 200; };
+  EXPECT_TRUE(dark(500, 100) || dark(499, 100));
+  EXPECT_FALSE(dark(497, 100) || dark(503, 100));
+  EXPECT_TRUE(dark(400, 250) || dark(400, 249));  // y up in the drawing, down in the image
+  EXPECT_FALSE(dark(400, 247) || dark(400, 253));
+  EXPECT_FALSE(dark(200, 250)) << "the horizontal line ends at x + 0.25";
+}
+
 TEST(PictureTextTest, TextsTooSmallToReadAreLeftOut) {
   picture::EnsureGuiApplication();
   ParcelMap map;
