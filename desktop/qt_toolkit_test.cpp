@@ -187,6 +187,20 @@ class QtToolkitTest : public QObject {
     QCOMPARE(answerer.Texts().size(), size_t{1});
   }
 
+  // The stored position in twips places the window's frame in pixels; moved and hidden, the
+  // dialog stores where it stands.
+  void StoredPositionPlacesTheDialog() {
+    store_->SaveSetting("ZAV_PARZELLO_17_00", "2", "Form_X", "1500");
+    store_->SaveSetting("ZAV_PARZELLO_17_00", "2", "Form_Y", "-300");  // off the screen: 0
+    Open();
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    QCOMPARE(Dialog()->frameGeometry().topLeft(), QPoint(static_cast<int>(std::lround(1500 * dpi / 1440)), 0));
+    Dialog()->move(60, 30);
+    Dialog()->close();  // the title bar: hides
+    QCOMPARE(std::lround(std::stod(Stored("Form_X"))), std::lround(60 * 1440 / dpi));
+    QCOMPARE(std::lround(std::stod(Stored("Form_Y"))), std::lround(30 * 1440 / dpi));
+  }
+
   // Escape in a field and Cancel unload the dialog and store its values; the title bar's close
   // button only hides it, and the dialog comes back with the same values.
   void ClosingWaysAsOnWindows() {
