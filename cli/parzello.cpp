@@ -38,7 +38,7 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
   CLI::App* draw = app.add_subcommand("draw", "draw a drawing as it is into a PNG, SVG or PDF file");
   draw->add_option("INPUT", draw_options.input, "the drawing to draw")->required();
   draw->add_option("-o,--output", draw_options.output, "the picture: FILE.png, FILE.svg or FILE.pdf")->required();
-  draw->add_option("--size", draw_options.pixels, "longer side of a PNG or SVG, in pixels")
+  draw->add_option("--size", draw_options.pixels, "longer side of the map in a PNG or SVG, in pixels")
       ->check(CLI::Range(16, 30000))
       ->capture_default_str();
   draw->footer(kExitCodes);

@@ -48,7 +48,7 @@ void AddRunOptions(CLI::App& command, RunOptions& o) {
                      "one per label inside no outline");
   command.add_option("--preview", o.preview,
                      "picture of the result: FILE.png, FILE.svg or FILE.pdf (the PDF with the table of parcels)");
-  command.add_option("--preview-size", o.preview_pixels, "longer side of a PNG or SVG preview, in pixels")
+  command.add_option("--preview-size", o.preview_pixels, "longer side of the map in a PNG or SVG preview, in pixels")
       ->check(CLI::Range(16, 30000))
       ->capture_default_str();
 

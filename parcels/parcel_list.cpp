@@ -3,6 +3,8 @@
 #include <boost/geometry.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cctype>
 #include <string_view>
@@ -104,10 +106,30 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
   return text;
 }
 
+// Whether the ring turns the same way, never straight, at every vertex and once around in all:
+// then it is simple. Most parcels are such, and this costs a small part of the general test.
+bool StrictlyConvex(const VertexList& p) {
+  const std::size_t n = p.size() / 3;
+  double turning = 0;
+  int side = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n, k = (i + 2) % n;
+    const double ax = p[3 * j] - p[3 * i], ay = p[3 * j + 1] - p[3 * i + 1];
+    const double bx = p[3 * k] - p[3 * j], by = p[3 * k + 1] - p[3 * j + 1];
+    const double cross = ax * by - ay * bx;
+    const int turn = (cross > 0) - (cross < 0);
+    if (turn == 0 || (side != 0 && turn != side)) return false;
+    side = turn;
+    turning += std::atan2(cross, ax * bx + ay * by);
+  }
+  return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
+}
+
 }  // namespace
 
 bool SelfIntersects(const VertexList& polygon) {
   if (polygon.size() < 9) return false;
+  if (StrictlyConvex(polygon)) return false;
   const BgPolygon ring = PolygonOf(polygon, polygon[0], polygon[1]);
   return bg::intersects(ring);
 }
@@ -134,6 +156,8 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     }
     ++t.status_counts[static_cast<int>(row.status)];
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
+    t.subtracted_deductions += static_cast<int32_t>(o.subtracted.size());
+    t.marked_deductions += static_cast<int32_t>(o.marked.size());
     t.touching_deductions += row.marked_touching;
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;

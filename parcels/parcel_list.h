@@ -47,7 +47,9 @@ struct StrayLabel {
 struct ParcelTotals {
   int32_t status_counts[kStatusCount] = {};
   int32_t open_outlines = 0;
-  int32_t touching_deductions = 0;  // marked only because they touch, over all outlines
+  int32_t subtracted_deductions = 0;  // over all outlines (one deduction in two outlines: two)
+  int32_t marked_deductions = 0;
+  int32_t touching_deductions = 0;    // marked only because they touch
   double gross_area = 0;            // of the outlines that gave a polygon
   double subtracted_area = 0;
   double written_area = 0;          // the values of the outlines whose labels got one

@@ -11,7 +11,8 @@ namespace zav::picture {
 namespace {
 
 constexpr double kLinesPerTarget = 55;  // a legend line's height: this many fit the target's height
-constexpr double kMinLine = 11;
+constexpr double kMinLine = 11;       // device units
+constexpr double kMaxLineMm = 6;      // on a large picture the legend stays the size of a printed one
 constexpr int kMaxLegendLayers = 24;
 
 }  // namespace
@@ -32,21 +33,25 @@ QString CoordinateText(double value, int decimals) {
 }
 
 Decorations::Decorations(QPainter& painter, const QRectF& target)
-    : painter_(painter), target_(target), unit_(std::max(kMinLine, target.height() / kLinesPerTarget)) {
+    : painter_(painter),
+      target_(target),
+      unit_(std::clamp(target.height() / kLinesPerTarget, kMinLine,
+                       kMaxLineMm * painter.device()->logicalDpiY() / 25.4)) {
   font_.setFamily("DejaVu Sans");
   font_.setPixelSize(std::max(1, static_cast<int>(unit_ * 0.72)));
 }
 
-void Decorations::Box(const QString& title, const std::vector<Entry>& entries) {
-  painter_.save();
-  painter_.setRenderHint(QPainter::Antialiasing, true);
-  painter_.setFont(font_);
+QRectF Decorations::Box(const QString& title, const std::vector<Entry>& entries, bool paint) {
   const QFontMetricsF metrics(font_, painter_.device());
   double width = metrics.horizontalAdvance(title);
   for (const Entry& e : entries) width = std::max(width, 1.6 * unit_ + metrics.horizontalAdvance(e.text));
   const double pad = unit_ * 0.4;
   const QRectF box(target_.left() + pad, target_.top() + pad, width + 2 * pad,
                    unit_ * static_cast<double>(entries.size() + 1) + 2 * pad);
+  if (!paint) return box;
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing, true);
+  painter_.setFont(font_);
   painter_.setPen(QPen(QColor(120, 120, 120), 1));
   painter_.setBrush(QColor(255, 255, 255, 230));
   painter_.drawRect(box);
@@ -68,9 +73,10 @@ void Decorations::Box(const QString& title, const std::vector<Entry>& entries) {
     painter_.drawText(QPointF(swatch.right() + unit_ * 0.4, y), e.text);
   }
   painter_.restore();
+  return box;
 }
 
-void Decorations::Legend(const parcels::ParcelList& result) {
+QRectF Decorations::Legend(const parcels::ParcelList& result, bool paint) {
   std::vector<Entry> entries;
   const parcels::ParcelTotals& t = result.totals;
   for (int s = 0; s < parcels::kStatusCount; ++s) {
@@ -78,22 +84,17 @@ void Decorations::Legend(const parcels::ParcelList& result) {
     const auto status = static_cast<parcels::ParcelStatus>(s);
     entries.push_back({StatusColor(status), QString("%1: %2").arg(parcels::StatusName(status)).arg(t.status_counts[s])});
   }
-  int32_t subtracted = 0, marked = 0;
-  for (const parcels::ParcelRow& row : result.parcels) {
-    subtracted += static_cast<int32_t>(row.outcome.subtracted.size());
-    marked += static_cast<int32_t>(row.outcome.marked.size());
-  }
-  entries.push_back({kSubtractedFill, QString("deductions subtracted: %1").arg(subtracted), true});
-  QString marked_text = QString("deductions marked: %1").arg(marked);
+  entries.push_back({kSubtractedFill, QString("deductions subtracted: %1").arg(t.subtracted_deductions), true});
+  QString marked_text = QString("deductions marked: %1").arg(t.marked_deductions);
   if (t.touching_deductions > 0) marked_text += QString(" (%1 only touching)").arg(t.touching_deductions);
   entries.push_back({kMarkedColor, marked_text});
   if (!result.stray_labels.empty())
     entries.push_back({kStrayLabelColor, QString("labels inside no outline: %1").arg(result.stray_labels.size())});
   if (t.open_outlines > 0) entries.push_back({Qt::black, QString("open outlines (dashed): %1").arg(t.open_outlines)});
-  Box(QString("outlines: %1").arg(result.parcels.size()), entries);
+  return Box(QString("outlines: %1").arg(result.parcels.size()), entries, paint);
 }
 
-void Decorations::Layers(const embedded::Drawing& drawing) {
+QRectF Decorations::Layers(const embedded::Drawing& drawing, bool paint) {
   std::vector<Entry> entries;
   std::vector<int32_t> counts(drawing.LayerCount(), 0);
   for (embedded::EntityId e : drawing.DrawingOrder()) ++counts[drawing.LayerOf(e)];
@@ -108,7 +109,7 @@ void Decorations::Layers(const embedded::Drawing& drawing) {
                        QString("%1: %2%3").arg(QString::fromStdString(drawing.LayerName(layer))).arg(counts[layer])
                            .arg(color < 0 ? " (off)" : "")});
   }
-  Box(QString("layers, with their entities"), entries);
+  return Box(QString("layers, with their entities"), entries, paint);
 }
 
 void Decorations::ScaleBar(const WorldRect& view) {

@@ -21,8 +21,9 @@ class Decorations {
  public:
   Decorations(QPainter& painter, const QRectF& target);
 
-  void Legend(const parcels::ParcelList& result);
-  void Layers(const embedded::Drawing& drawing);
+  // The legend's box at the target's top left; painted unless `paint` is false.
+  QRectF Legend(const parcels::ParcelList& result, bool paint = true);
+  QRectF Layers(const embedded::Drawing& drawing, bool paint = true);
   void ScaleBar(const WorldRect& view);
   void ExtentNote(const WorldRect& extent);
 
@@ -32,7 +33,7 @@ class Decorations {
     QString text;
     bool fill = false;
   };
-  void Box(const QString& title, const std::vector<Entry>& entries);
+  QRectF Box(const QString& title, const std::vector<Entry>& entries, bool paint);
 
   QPainter& painter_;
   QRectF target_;

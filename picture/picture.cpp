@@ -24,6 +24,7 @@ using embedded::EntityId;
 constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawing
 constexpr double kDevicePerLineWidth = 40;  // a result's line is at most this part of its outline's size
 constexpr double kDeviceForInsetLines = 60;  // outlines this large on the device show their line inside
+constexpr std::size_t kSmoothWideLinesUpTo = 100;  // outlines in view
 
 enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
 
@@ -45,6 +46,32 @@ QPolygonF Marker(const QPointF& at, double radius) {
     octagon << at + QPointF(radius * std::cos(angle), radius * std::sin(angle));
   }
   return octagon;
+}
+
+// A closed path (its last point repeating its first) moved `distance` towards its inside, each
+// vertex along its corner's bisector; very sharp corners move no farther than four times the
+// distance. Other paths come back unchanged.
+QPolygonF Inset(const QPolygonF& path, double distance) {
+  const qsizetype n = path.size() - 1;
+  if (n < 3 || path.front() != path.back()) return path;
+  double twice_area = 0;
+  for (qsizetype i = 0; i < n; ++i) twice_area += path[i].x() * path[i + 1].y() - path[i + 1].x() * path[i].y();
+  const double side = twice_area > 0 ? 1 : -1;  // the inside lies left of the edges when positive
+  auto inward = [&](const QPointF& a, const QPointF& b) {
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    return length > 0 ? QPointF(-d.y(), d.x()) * (side / length) : QPointF();
+  };
+  QPolygonF inset;
+  inset.reserve(n + 1);
+  for (qsizetype i = 0; i < n; ++i) {
+    const QPointF before = inward(path[(i + n - 1) % n], path[i]), after = inward(path[i], path[i + 1]);
+    const double cosine = before.x() * after.x() + before.y() * after.y();
+    const double stretch = std::min(1 / std::max(1 + cosine, 1e-9), 8.0);
+    inset << path[i] + (before + after) * (distance * stretch);
+  }
+  inset << inset.front();
+  return inset;
 }
 
 }  // namespace
@@ -112,21 +139,15 @@ struct Picture::Impl {
       width = std::clamp(std::max(box.width(), box.height()) / kDevicePerLineWidth, 1.0, width);
       QPen pen(color, width, style, Qt::SquareCap, Qt::MiterJoin);
       painter.setBrush(Qt::NoBrush);
-      if (!inside || std::max(box.width(), box.height()) < kDeviceForInsetLines || path.size() < 4) {
-        painter.setPen(pen);
-        painter.drawPolyline(path);
-        return;
-      }
-      // A line of twice the width clipped to the outline's inside: on an edge that two outlines
-      // share, each shows its own colour on its own side.
-      pen.setWidthF(2 * width);
-      painter.save();
-      QPainterPath area;
-      area.addPolygon(path);
-      painter.setClipPath(area, Qt::IntersectClip);
       painter.setPen(pen);
-      painter.drawPolyline(path);
-      painter.restore();
+      // Large on the device, the line runs half its width inside the outline: on an edge that two
+      // outlines share, each shows its own colour on its own side.
+      const bool large = std::max(box.width(), box.height()) >= kDeviceForInsetLines;
+      // Smoothing a wide line costs Qt's stroker some 0.2 ms an outline: with many outlines in
+      // view the wide lines are drawn unsmoothed, so that a view stays quick to paint.
+      painter.setRenderHint(QPainter::Antialiasing, width <= 1 || outlines <= kSmoothWideLinesUpTo);
+      painter.drawPolyline(inside && large ? Inset(path, width / 2) : path);
+      painter.setRenderHint(QPainter::Antialiasing, true);
     };
     auto is_path = [&](EntityId e) {
       const auto kind = drawing.Kind(e);
@@ -218,6 +239,11 @@ void Picture::PaintDecorations(QPainter& painter, const QRectF& target, const Wo
   decorations.ScaleBar(fitted);
   if (auto extent = impl_->drawing.ModelExtents())
     decorations.ExtentNote(WorldRect{extent->min[0], extent->min[1], extent->max[0], extent->max[1]});
+}
+
+QRectF Picture::LegendBox(QPainter& painter, const QRectF& target) const {
+  Decorations decorations(painter, target);
+  return impl_->result ? decorations.Legend(*impl_->result, false) : decorations.Layers(impl_->drawing, false);
 }
 
 void EnsureGuiApplication() {

@@ -56,6 +56,9 @@ class Picture {
   // Over the map: the legend with the counts (or the layers when there is no result) at the top
   // left, a scale bar at the bottom left, the drawing's extent at the bottom right.
   void PaintDecorations(QPainter& painter, const QRectF& target, const WorldRect& view) const;
+  // The legend's box that PaintDecorations draws for that target, so that a caller can keep the
+  // drawing clear of it.
+  QRectF LegendBox(QPainter& painter, const QRectF& target) const;
 
  private:
   struct Impl;

@@ -33,15 +33,25 @@ QSize SizeFor(const WorldRect& extent, int pixels) {
 WorldRect ExtentOf(const Picture& picture) { return picture.Extent().value_or(WorldRect{0, 0, 1, 1}); }
 
 void PaintWhole(const Picture& picture, QPainter& painter, const QRectF& target) {
-  const WorldRect extent = ExtentOf(picture);
-  picture.PaintMap(painter, target, extent);
-  picture.PaintDecorations(painter, target, extent);
+  const WorldRect view = WholeView(picture, painter, target);
+  picture.PaintMap(painter, target, view);
+  picture.PaintDecorations(painter, target, view);
+}
+
+// The picture's size for a longer side of `pixels`: the extent's proportions and room for the
+// legend on the left.
+QSize PictureSize(const Picture& picture, int pixels) {
+  const QSize map = SizeFor(ExtentOf(picture), pixels);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  QPainter painter(&probe);
+  const double strip = picture.LegendBox(painter, QRectF(0, 0, map.width(), map.height())).right();
+  return {map.width() + static_cast<int>(std::ceil(std::min(strip, map.width() / 1.0))), map.height()};
 }
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
 
 std::string PngBytes(const Picture& picture, const PictureOptions& options) {
-  const QSize size = SizeFor(ExtentOf(picture), options.pixels);
+  const QSize size = PictureSize(picture, options.pixels);
   QImage image(size, QImage::Format_RGB32);
   if (image.isNull()) throw Error("no memory for a picture of " + std::to_string(size.width()) + " x " +
                                   std::to_string(size.height()) + " pixels");
@@ -57,7 +67,7 @@ std::string PngBytes(const Picture& picture, const PictureOptions& options) {
 }
 
 std::string SvgBytes(const Picture& picture, const PictureOptions& options) {
-  const QSize size = SizeFor(ExtentOf(picture), options.pixels);
+  const QSize size = PictureSize(picture, options.pixels);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -100,6 +110,12 @@ std::string PdfBytes(const Picture& picture, const PictureOptions& options) {
 }
 
 }  // namespace
+
+WorldRect WholeView(const Picture& picture, QPainter& painter, const QRectF& target) {
+  const double strip = std::min(picture.LegendBox(painter, target).right(), target.width() / 2);
+  const WorldRect fitted = Picture::Fitted(ExtentOf(picture), target.width() - strip, target.height());
+  return {fitted.x0 - strip * fitted.Width() / (target.width() - strip), fitted.y0, fitted.x1, fitted.y1};
+}
 
 std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path) {
   const std::string extension = ToUpper(path.extension().string());

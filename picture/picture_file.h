@@ -17,10 +17,15 @@ enum class PictureFormat { kPng, kSvg, kPdf };
 std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path);
 
 struct PictureOptions {
-  int pixels = 2000;   // longer side of a PNG or SVG; the PDF's page decides its own
+  int pixels = 2000;   // longer side of the map in a PNG or SVG (the legend comes beside it);
+                       // the PDF's page decides its own
   std::string title;   // shown in the legend and the PDF's properties
 };
 
 std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options);
+
+// The view of the whole drawing that a file shows in `target`: the drawing to the right of the
+// legend, which then hides none of it.
+WorldRect WholeView(const Picture& picture, QPainter& painter, const QRectF& target);
 
 }  // namespace zav::picture

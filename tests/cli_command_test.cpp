@@ -260,7 +260,15 @@ TEST_F(ParzelloTest, DrawShowsAnyDrawingWithoutRunningTheJob) {
   Outcome outcome = Parzello({"draw", input_.string(), "-o", svg.string(), "--size", "500"});
   ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
   const std::string text = Read(svg);
-  EXPECT_NE(text.find("width=\"500"), std::string::npos);
+  // --size is the map's longer side: the sample is a little wider than high, the legend beside.
+  int width = 0, height = 0;
+  const std::string view_box = "viewBox=\"0 0 ";
+  const std::size_t box = text.find(view_box);
+  ASSERT_NE(box, std::string::npos);
+  std::istringstream(text.substr(box + view_box.size())) >> width >> height;
+  EXPECT_GT(height, 450);
+  EXPECT_LT(height, 500);
+  EXPECT_GT(width, 500);
   EXPECT_NE(text.find(">F=999,99m\xC2\xB2</text>"), std::string::npos) << "the attribute texts as they are";
   EXPECT_NE(text.find("Flurst\xC3\xBC" "cke: 6"), std::string::npos) << "the layers in the legend";
   EXPECT_EQ(Read(input_), Read(kSample));

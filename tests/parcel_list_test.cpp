@@ -173,6 +173,10 @@ TEST(ParcelListTest, SelfIntersection) {
       {"spike back along an edge", {x, y, 0, x + 2, y, 0, x + 1, y, 0, x + 1, y + 1, 0}, true},
       {"hourglass touching in a point", {x, y, 0, x + 2, y, 0, x + 1, y + 1, 0, x + 2, y + 2, 0, x, y + 2, 0, x + 1, y + 1, 0}, true},
       {"two points", {x, y, 0, x + 1, y, 0}, false},
+      {"convex with a straight vertex", {x, y, 0, x + 1, y, 0, x + 2, y, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
+      {"concave", {x, y, 0, x + 2, y, 0, x + 1, y + 0.5, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
+      {"pentagram, turning the same way twice around",
+       {x + 0.95, y + 0.31, 0, x - 0.95, y + 0.31, 0, x + 0.59, y - 0.81, 0, x, y + 1, 0, x - 0.59, y - 0.81, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

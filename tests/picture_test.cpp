@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +47,9 @@ class PictureTest : public ::testing::Test {
 
   // Whether a pixel within two of the drawing position passes the test.
   bool Near(const QImage& image, double x, double y, const std::function<bool(QColor)>& test) {
-    const picture::WorldRect view = picture::Picture::Fitted(*picture->Extent(), image.width(), image.height());
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    const picture::WorldRect view = picture::WholeView(*picture, painter, QRectF(0, 0, image.width(), image.height()));
     const double scale = image.width() / view.Width();
     const int px = static_cast<int>((x - view.x0) * scale), py = static_cast<int>(image.height() - (y - view.y0) * scale);
     for (int dy = -2; dy <= 2; ++dy)
@@ -64,7 +67,9 @@ class PictureTest : public ::testing::Test {
 TEST_F(PictureTest, PngShowsEachThingInItsColourAtItsPlace) {
   const QImage image = Png();
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.width(), kPixels);
+  const picture::WorldRect extent = *picture->Extent();
+  EXPECT_EQ(image.height(), std::lround(kPixels * extent.Height() / extent.Width())) << "the map's proportions";
+  EXPECT_GT(image.width(), kPixels) << "the map and the legend beside it";
   struct Case {
     const char* name;
     double x, y;
