@@ -2,6 +2,7 @@
 // screen, the numeric fields' filters and leave rules, START's checks, and its ways of closing.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -147,6 +148,13 @@ class QtToolkitTest : public QObject {
     QTest::keyClick(Control("TXT_DecimalCharCount"), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(Control("TXT_DecimalCharCount"), Qt::Key_Delete);  // types nothing: passes
     QCOMPARE(FieldText(Control("TXT_DecimalCharCount")), std::string("23"));
+    // What an input method composes is typed as well.
+    QInputMethodEvent composed;
+    composed.setCommitString("é4,");
+    QApplication::sendEvent(Control("TXT_DecimalCharCount"), &composed);
+    QCOMPARE(FieldText(Control("TXT_DecimalCharCount")), std::string("234"));
+    QApplication::sendEvent(Control("TXT_ValuePrefix"), &composed);
+    QVERIFY(FieldText(Control("TXT_ValuePrefix")).find("é4,") != std::string::npos);
   }
 
   void LeavingRulesRunWhenTheFocusMovesOn() {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,6 +263,8 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
       if (key.key() == Qt::Key_Escape) key.accept();
       return false;
     }
+    case QEvent::InputMethod:
+      return InputMethod(*control, static_cast<QInputMethodEvent&>(*event));
     case QEvent::FocusIn:
       last_focused_ = control->design.name;
       return false;
@@ -300,6 +303,24 @@ bool QtWindow::KeyPress(const Control* control, QKeyEvent& key) {
     return true;
   }
   return false;
+}
+
+// Characters composed by an input method (dead keys, compose sequences) are typed too: each
+// goes through the filter, and the field takes what passes.
+bool QtWindow::InputMethod(const Control& control, QInputMethodEvent& input) {
+  if (control.design.kind != ControlKind::TextField || input.commitString().isEmpty()) return false;
+  const std::shared_ptr<bool> alive = alive_;
+  const std::string name = control.design.name;
+  QString accepted;
+  for (QChar typed : input.commitString()) {
+    int16_t char_code = static_cast<int16_t>(typed.unicode());
+    events_.OnChar(name, char_code);
+    if (!*alive || !widget_) return true;
+    if (char_code != 0) accepted += QChar(static_cast<char16_t>(char_code));
+  }
+  if (accepted == input.commitString()) return false;
+  static_cast<QLineEdit*>(Require(name).widget)->insert(accepted);
+  return true;
 }
 
 void QtWindow::FlushLostFocus() {

@@ -12,6 +12,7 @@
 #include "dialog/window_toolkit.h"
 
 class QEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 
 namespace zav::desktop {
@@ -66,6 +67,7 @@ class QtWindow : public dialog::Window, private QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool KeyPress(const Control* control, QKeyEvent& key);  // true: swallowed
+  bool InputMethod(const Control& control, QInputMethodEvent& input);
   void FlushLostFocus();
   void Clicked(const std::string& control);
   void CloseRequest();
