@@ -131,6 +131,21 @@ TEST_F(DxfIoTest, EntitiesLandInTheirSpaces) {
   }
 }
 
+TEST(DxfIoLayerTest, LayersKeepTheirColoursAndWhetherTheyAreOn) {
+  auto file = DxfFile::FromBytes(
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n3\n"
+      "  0\nLAYER\n  2\nRED\n 70\n0\n 62\n1\n  6\nCONTINUOUS\n"
+      "  0\nLAYER\n  2\nOFF\n 70\n0\n 62\n-5\n  6\nCONTINUOUS\n"
+      "  0\nLAYER\n  2\nPLAIN\n 70\n0\n  6\nCONTINUOUS\n"
+      "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n",
+      "layers.dxf");
+  const Drawing& drawing = *file->drawing();
+  EXPECT_EQ(drawing.LayerColor(*drawing.FindLayer("RED")), 1);
+  EXPECT_EQ(drawing.LayerColor(*drawing.FindLayer("OFF")), -5);
+  EXPECT_EQ(drawing.LayerColor(*drawing.FindLayer("PLAIN")), 7) << "no colour given";
+  EXPECT_EQ(drawing.LayerColor(*drawing.FindLayer("0")), 7);
+}
+
 // A drawing of many entities (read on worker threads): each lands in its space, in the file's
 // order, with its own numbers, texts and layer.
 TEST(DxfIoManyEntitiesTest, EntitiesKeepTheFilesOrderAndTheirOwnData) {

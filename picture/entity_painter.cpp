@@ -80,19 +80,26 @@ PlaneMap EntityPainter::OcsMap(const embedded::Point3& normal, double elevation,
                                  axes.z[1] * elevation});
 }
 
+EntityPainter::Resolved EntityPainter::Resolve(EntityId entity, const Context& context) const {
+  Resolved r;
+  r.layer = drawing_.LayerOf(entity);
+  if (context.in_block && r.layer == layer_zero_) r.layer = context.layer;
+  const int32_t layer_color = drawing_.LayerColor(r.layer);
+  r.shown = layer_color >= 0;  // a negative colour: switched off
+  r.color = drawing_.Color(entity);
+  if (r.color == kByBlock) r.color = context.in_block ? context.color : 7;
+  if (r.color == embedded::kColorByLayer) r.color = std::abs(layer_color);
+  r.lineweight = drawing_.Lineweight(entity);
+  if (r.lineweight == kLineweightByBlock) r.lineweight = context.lineweight;
+  return r;
+}
+
 bool EntityPainter::Style(EntityId entity, const Context& context, QColor& color, double& width) const {
-  embedded::LayerId layer = drawing_.LayerOf(entity);
-  if (context.in_block && layer == layer_zero_) layer = context.layer;
-  const int32_t layer_color = drawing_.LayerColor(layer);
-  if (layer_color < 0) return false;  // switched off
-  int32_t index = drawing_.Color(entity);
-  if (index == kByBlock) index = context.in_block ? context.color : 7;
-  if (index == embedded::kColorByLayer) index = layer_color;
-  color = IndexColor(index);
+  const Resolved r = Resolve(entity, context);
+  if (!r.shown) return false;
+  color = IndexColor(r.color);
   if (style_.greyed) color = Greyed(color);
-  int32_t lineweight = drawing_.Lineweight(entity);
-  if (lineweight == kLineweightByBlock) lineweight = context.lineweight;
-  const double mm = lineweight > 0 ? lineweight / 100.0 : kDefaultLineweightMm;
+  const double mm = r.lineweight > 0 ? r.lineweight / 100.0 : kDefaultLineweightMm;
   width = std::max(mm * style_.device_per_mm, 0.7);
   return true;
 }
@@ -223,20 +230,14 @@ void EntityPainter::PaintText(const std::string& text, const embedded::TextPlace
 
 void EntityPainter::PaintReference(EntityId reference, const Context& context) {
   const embedded::BlockReferenceData& data = drawing_.BlockReference(reference);
-  QColor color;
-  double width = 0;
-  const bool shown = Style(reference, context, color, width);
-  if (shown && context.depth < kMaxBlockNesting) {
+  const Resolved r = Resolve(reference, context);
+  if (r.shown && context.depth < kMaxBlockNesting) {
+    // What the block's entities on layer "0" and by block take from the reference.
     Context inner;
     inner.map = context.map.After(PlaneOf(drawing_.BlockTransform(reference)));
-    embedded::LayerId layer = drawing_.LayerOf(reference);
-    if (context.in_block && layer == layer_zero_) layer = context.layer;
-    inner.layer = layer;
-    int32_t index = drawing_.Color(reference);
-    if (index == kByBlock) index = context.in_block ? context.color : 7;
-    if (index == embedded::kColorByLayer) index = drawing_.LayerColor(layer);
-    inner.color = index;
-    inner.lineweight = drawing_.Lineweight(reference);
+    inner.layer = r.layer;
+    inner.color = r.color;
+    inner.lineweight = r.lineweight;
     inner.in_block = true;
     inner.depth = context.depth + 1;
     for (EntityId part : drawing_.BlockEntities(data.block)) PaintIn(part, inner);

@@ -51,6 +51,14 @@ class EntityPainter {
   void AddPolyline(const embedded::PolylineData& polyline, const PlaneMap& map, QPolygonF& path) const;
   void AddArc(const PlaneMap& map, double cx, double cy, double r, double start, double sweep, QPolygonF& path) const;
   PlaneMap OcsMap(const embedded::Point3& normal, double elevation, const PlaneMap& container) const;
+  // An entity's layer, colour index and lineweight after "0", by-layer and by-block are applied.
+  struct Resolved {
+    embedded::LayerId layer = 0;
+    int32_t color = 7;
+    int32_t lineweight = -3;
+    bool shown = true;  // its layer is not switched off
+  };
+  Resolved Resolve(embedded::EntityId entity, const Context& context) const;
   // Whether the entity is drawn at all (its layer is not off), and in what colour and width.
   bool Style(embedded::EntityId entity, const Context& context, QColor& color, double& width) const;
   // `dashes`: the pen's dash pattern in device units (dash, gap, ...); empty draws a full line.

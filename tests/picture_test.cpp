@@ -143,6 +143,37 @@ TEST(PictureExactnessTest, SurveyCoordinatesDrawToTheMillimetre) {
   EXPECT_FALSE(dark(200, 250)) << "the horizontal line ends at x + 0.25";
 }
 
+TEST(PictureColourTest, LayersGiveTheirColoursAndBlocksPassTheirsOn) {
+  picture::EnsureGuiApplication();
+  ParcelMap map;
+  embedded::Drawing& drawing = map.drawing();
+  map.build().Line("RED", {X, Y + 10, 0}, {X + 100, Y + 10, 0});
+  map.build().Line("OFF", {X, Y + 30, 0}, {X + 100, Y + 30, 0});
+  const embedded::BlockId bar = map.build().Block("BAR");
+  map.build().BlockLine(bar, {0, 0, 0}, {100, 0, 0});  // on layer "0", by layer: the reference's
+  map.build().Insert("BLUE", "BAR", {X, Y + 50, 0});
+  drawing.SetLayerColor(*drawing.FindLayer("RED"), 1);
+  drawing.SetLayerColor(*drawing.FindLayer("OFF"), -3);  // switched off
+  drawing.SetLayerColor(*drawing.FindLayer("BLUE"), 5);
+  const picture::Picture picture(drawing);
+  QImage image(500, 300, QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    picture.PaintMap(painter, QRectF(0, 0, 500, 300), {X, Y, X + 100, Y + 60});
+  }
+  // 5 pixels a metre; y down from Y + 60.
+  auto column = [&](double y, const std::function<bool(QColor)>& test) {
+    const int row = static_cast<int>((60 - y) * 5);
+    for (int dy = -2; dy <= 2; ++dy)
+      if (test(image.pixelColor(250, row + dy))) return true;
+    return false;
+  };
+  // Thin antialiased lines: the colour's hue, not its full strength.
+  EXPECT_TRUE(column(10, [](QColor c) { return c.red() - c.green() > 60 && c.red() - c.blue() > 60; }));
+  EXPECT_FALSE(column(30, [](QColor c) { return c != QColor(Qt::white); })) << "a layer switched off";
+  EXPECT_TRUE(column(50, [](QColor c) { return c.blue() - c.red() > 60 && c.blue() - c.green() > 60; }));
+}
+
 TEST(PictureTextTest, TextsTooSmallToReadAreLeftOut) {
   picture::EnsureGuiApplication();
   ParcelMap map;
