@@ -105,9 +105,7 @@ bool EntityPainter::Style(EntityId entity, const Context& context, QColor& color
 }
 
 QVector<qreal> EntityPainter::Dashes(EntityId entity, const Context& context) const {
-  embedded::LayerId layer = drawing_.LayerOf(entity);
-  if (context.in_block && layer == layer_zero_) layer = context.layer;
-  const std::vector<double>& pattern = drawing_.LayerDashes(layer);
+  const std::vector<double>& pattern = drawing_.LayerDashes(Resolve(entity, context).layer);
   // Dashes and gaps take turns, a dash first; dots are short dashes. Anything else, and a
   // pattern finer than a few device units, draws as a full line, as the drawing editor does.
   constexpr double kDot = 1, kFinest = 4;
