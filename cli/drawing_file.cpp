@@ -1,8 +1,10 @@
 #include "cli/drawing_file.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
 
+#include "common/text.h"
 #include "embedded/dxf_io.h"
 
 namespace zav::cli {
@@ -47,6 +49,16 @@ std::string DrawingFile::Version() const {
 std::string DrawingFile::EncodingName() const { return impl_->file->document().Encoding().Name(); }
 
 std::uintmax_t DrawingFile::SizeRead() const { return impl_->size; }
+
+std::optional<int> DrawingFile::Insunits() const {
+  std::optional<std::string_view> value = impl_->file->document().HeaderValue("$INSUNITS", 70);
+  if (!value) return std::nullopt;
+  const std::string text = Trim(*value);
+  int code = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return code;
+}
 
 void DrawingFile::Save(const std::filesystem::path& path) const { impl_->file->Save(path); }
 

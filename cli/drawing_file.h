@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "embedded/drawing.h"
@@ -22,6 +23,8 @@ class DrawingFile {
   std::string Version() const;       // $ACADVER and its release: "AC1032 (R2018)"
   std::string EncodingName() const;  // "UTF-8", "ANSI_1252", ...
   std::uintmax_t SizeRead() const;   // bytes
+  // $INSUNITS: the length unit the drawing names (0 unitless, 4 mm, 6 m, ...); none without one.
+  std::optional<int> Insunits() const;
 
   // Writes the drawing to `path` through a temporary file beside it, renamed over `path` once
   // complete. After a failure (thrown on) no part of the output exists and `path` is as it was.

@@ -7,6 +7,7 @@
 
 #include "cli/drawing_file.h"
 #include "cli/drawing_names.h"
+#include "cli/drawing_units.h"
 #include "embedded/selection_filter.h"
 
 namespace zav::cli {
@@ -53,10 +54,10 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
   }
   std::size_t name_width = 0;
   for (embedded::LayerId layer = 0; layer < drawing.LayerCount(); ++layer) {
-    name_width = std::max(name_width, Width(drawing.LayerName(layer)));
+    name_width = std::max(name_width, Width(Printable(drawing.LayerName(layer))));
   }
   for (embedded::BlockId block = 0; block < drawing.BlockCount(); ++block) {
-    name_width = std::max(name_width, Width(drawing.BlockName(block)));
+    name_width = std::max(name_width, Width(Printable(drawing.BlockName(block))));
   }
   name_width += 2;
 
@@ -65,7 +66,7 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
   if (paper > 0) out << " (paper space: " << paper << ", not part of a run)";
   out << "\nlayers, with their model-space entities:\n";
   for (embedded::LayerId layer = 0; layer < drawing.LayerCount(); ++layer) {
-    out << "  " << Padded(drawing.LayerName(layer), name_width) << CountsByType(by_layer[layer]) << "\n";
+    out << "  " << Padded(Printable(drawing.LayerName(layer)), name_width) << CountsByType(by_layer[layer]) << "\n";
   }
 
   std::vector<std::size_t> references = ReferenceCounts(drawing);
@@ -78,8 +79,9 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
       continue;
     }
     std::vector<std::string> tags = BlockTags(drawing, block);
-    out << "  " << Padded(name, name_width) << references[block] << (references[block] == 1 ? " reference" : " references");
-    if (!tags.empty()) out << "; tags " << List(tags);
+    out << "  " << Padded(Printable(name), name_width) << references[block]
+        << (references[block] == 1 ? " reference" : " references");
+    if (!tags.empty()) out << "; tags " << Printable(List(tags));
     out << "\n";
   }
   if (anonymous > 0) out << "  (and " << anonymous << " blocks of layouts or anonymous ones)\n";
@@ -87,8 +89,9 @@ void DescribeContents(std::ostream& out, const Drawing& drawing) {
 
 int InfoCommand(const std::filesystem::path& input, const Console& console) {
   DrawingFile file = DrawingFile::Open(input);
-  console.out << input.string() << ": DXF " << file.Version() << ", texts in " << file.EncodingName() << ", "
-              << file.SizeRead() << " bytes\n";
+  console.out << Printable(input.string()) << ": DXF " << Printable(file.Version()) << ", texts in "
+              << file.EncodingName() << ", " << file.SizeRead() << " bytes\n";
+  console.out << "units: " << DescribeUnits(file.Insunits()) << "\n";
   DescribeContents(console.out, *file.Drawing());
   return kExitDone;
 }

@@ -59,16 +59,29 @@ TEST_F(OutputTargetTest, SameFileSeesAHardLink) {
   EXPECT_FALSE(SameFile(dir_ / "in.dxf", dir_ / "missing.dxf"));
 }
 
-TEST_F(OutputTargetTest, BackupSurvivesTheReplacementOfTheOriginal) {
+// Every run in place keeps the file it replaces under a name of its own; no backup is replaced.
+TEST_F(OutputTargetTest, BackupsAreNumberedAndNeverReplaced) {
   fs::path in = dir_ / "in.dxf", bak = dir_ / "in.dxf.bak";
-  Write(bak, "an older backup");
-  KeepBackup(in, bak);
-  // The run replaces the input by renaming a new file over it, as the atomic writer does.
-  Write(dir_ / "new", "changed");
-  fs::rename(dir_ / "new", in);
+  std::vector<std::string> versions = {"original"};
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    fs::path kept = KeepBackup(in, bak);
+    EXPECT_EQ(kept, run == 1 ? bak : fs::path(bak.string() + "." + std::to_string(run)));
+    // The run replaces the input by renaming a new file over it, as the atomic writer does.
+    versions.push_back("result of run " + std::to_string(run));
+    Write(dir_ / "new", versions.back());
+    fs::rename(dir_ / "new", in);
+  }
   EXPECT_EQ(Read(bak), "original");
-  EXPECT_EQ(Read(in), "changed");
-  EXPECT_FALSE(fs::exists(dir_ / "in.dxf.bak.tmp"));
+  EXPECT_EQ(Read(dir_ / "in.dxf.bak.2"), versions[1]);
+  EXPECT_EQ(Read(dir_ / "in.dxf.bak.3"), versions[2]);
+  EXPECT_EQ(Read(in), versions[3]);
+}
+
+TEST_F(OutputTargetTest, ANameTakenByAFolderIsPassedOver) {
+  fs::create_directories(dir_ / "in.dxf.bak");
+  EXPECT_EQ(KeepBackup(dir_ / "in.dxf", dir_ / "in.dxf.bak"), dir_ / "in.dxf.bak.2");
+  EXPECT_TRUE(fs::is_directory(dir_ / "in.dxf.bak"));
 }
 
 TEST_F(OutputTargetTest, FailedBackupLeavesTheOlderOne) {
@@ -76,6 +89,16 @@ TEST_F(OutputTargetTest, FailedBackupLeavesTheOlderOne) {
   Write(bak, "an older backup");
   EXPECT_THROW(KeepBackup(dir_ / "missing.dxf", bak), fs::filesystem_error);
   EXPECT_EQ(Read(bak), "an older backup");
+  EXPECT_FALSE(fs::exists(dir_ / "in.dxf.bak.2"));
+}
+
+TEST_F(OutputTargetTest, OutDirTakesTheInputsName) {
+  auto plan = PlanOutput(dir_ / "in.dxf", std::nullopt, false, dir_ / "sub");
+  ASSERT_TRUE(std::holds_alternative<OutputTarget>(plan));
+  EXPECT_EQ(std::get<OutputTarget>(plan).path, dir_ / "sub" / "in.dxf");
+  EXPECT_TRUE(std::holds_alternative<std::string>(PlanOutput(dir_ / "in.dxf", std::nullopt, false, dir_)))
+      << "the input's own folder would overwrite it";
+  EXPECT_TRUE(std::holds_alternative<std::string>(PlanOutput(dir_ / "in.dxf", std::nullopt, true, dir_ / "sub")));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The options of `parzello run`: the files, and the dialog's eleven run fields as texts, so that
-// each is read exactly as START reads the dialog's field (ReadRunFields). Also the name of the
-// option behind each field, for messages.
+// The options of `parzello run`: the files, the dialog's eleven run fields as texts (so that
+// each is read exactly as START reads the dialog's field, ReadRunFields), and what the command
+// adds to the dialog's run. Also the name of the option behind each field, for messages.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -14,12 +15,17 @@
 namespace zav::cli {
 
 struct RunOptions {
-  std::filesystem::path input;
+  std::vector<std::filesystem::path> inputs;
   std::optional<std::filesystem::path> output;
+  std::optional<std::filesystem::path> out_dir;
   bool in_place = false;
-  std::optional<std::filesystem::path> report;
-  std::optional<std::filesystem::path> parcels;  // the list of parcels, CSV
-  std::optional<std::filesystem::path> preview;  // the picture of the result
+  int jobs = 1;
+  std::optional<std::filesystem::path> report;  // "-": stdout; "{}" stands for the input's name
+  std::string csv = "rfc4180";
+  bool convert_units = false;
+  bool subtract_touching = false;
+  std::optional<std::filesystem::path> parcels;  // the list of parcels, CSV; "-" and "{}" as for report
+  std::optional<std::filesystem::path> preview;  // the picture of the result; "{}" as for report
   int preview_pixels = 2000;
   bool overwrite = false;
   bool segment = false;

@@ -24,12 +24,21 @@ void RunTally::OutlineDone(int32_t index, int32_t count, bool has_polygon) {
   progress_(index + 1, count);
 }
 
-void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& tag,
-                                const std::string& old_text, const std::string& new_text) {
+void RunTally::OutlineWithoutPolygon(const std::string& handle) { without_polygon_.push_back(handle); }
+
+void RunTally::OutlineStarted(const std::string& handle) { outline_ = handle; }
+
+void RunTally::AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,
+                                const std::string& tag, const std::string& old_text, const std::string& new_text) {
   ++counts_.attributes_written;
-  auto [it, is_first] = change_of_attribute_.try_emplace({reference_handle, tag}, changes_.size());
-  if (is_first) changes_.push_back({reference_handle, tag, old_text, new_text});
-  else changes_[it->second].new_text = new_text;
+  if (!keeps_rows_) return;
+  auto [it, is_first] = change_of_attribute_.try_emplace(attribute_handle, changes_.size());
+  if (is_first) {
+    changes_.push_back({reference_handle, attribute_handle, tag, old_text, new_text, outline_});
+  } else {
+    changes_[it->second].new_text = new_text;
+    changes_[it->second].outline_handle = outline_;
+  }
 }
 
 void RunTally::AttributeKept(const std::string&, const std::string&, const std::string&) {
@@ -40,8 +49,11 @@ void RunTally::DeductionSubtracted(const std::string&, double) { ++counts_.deduc
 
 void RunTally::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
   ++counts_.markers_added;
+  if (!keeps_rows_) return;
   markers_.push_back({source_handle, copy_handle});
 }
+
+void RunTally::MarkerPresent(const std::string&, const std::string&) { ++counts_.markers_present; }
 
 std::vector<AttributeChange> RunTally::Changes() const {
   std::vector<AttributeChange> changed;
@@ -51,12 +63,18 @@ std::vector<AttributeChange> RunTally::Changes() const {
   return changed;
 }
 
-std::string ReportCsv(const RunTally& tally) {
-  std::string csv = CsvRow({"kind", "handle", "tag", "old_text", "new_text", "source_handle"});
+std::string ReportCsv(const RunTally& tally, const CsvDialect& dialect) {
+  std::string csv = CsvStart(dialect) + CsvRow({"kind", "handle", "tag", "old_text", "new_text", "source_handle",
+                                                 "attribute_handle"},
+                                                dialect);
   for (const AttributeChange& c : tally.Changes()) {
-    csv += CsvRow({"attribute", c.reference_handle, c.tag, c.old_text, c.new_text, ""});
+    csv += CsvRow({"attribute", c.reference_handle, c.tag, c.old_text, c.new_text, c.outline_handle,
+                   c.attribute_handle},
+                  dialect);
   }
-  for (const MarkerCopy& m : tally.Markers()) csv += CsvRow({"marker", m.copy_handle, "", "", "", m.source_handle});
+  for (const MarkerCopy& m : tally.Markers()) {
+    csv += CsvRow({"marker", m.copy_handle, "", "", "", m.source_handle, ""}, dialect);
+  }
   return csv;
 }
 
@@ -66,7 +84,16 @@ void PrintSummary(std::ostream& out, const RunCounts& c) {
       << "  attributes written:             " << c.attributes_written << "\n"
       << "  attributes kept (held text):    " << c.attributes_kept << "\n"
       << "  deductions subtracted:          " << c.deductions_subtracted << "\n"
-      << "  crossing markers added:         " << c.markers_added << "\n";
+      << "  crossing markers added:         " << c.markers_added << "\n"
+      << "  crossings already marked:       " << c.markers_present << "\n";
+}
+
+std::string SummaryLine(const RunCounts& c) {
+  return std::to_string(c.outlines_on_layer) + " on the outline layer, " + std::to_string(c.outlines_with_polygon) +
+         " with a polygon, " + std::to_string(c.attributes_written) + " attributes written, " +
+         std::to_string(c.attributes_kept) + " kept, " + std::to_string(c.deductions_subtracted) +
+         " deductions subtracted, " + std::to_string(c.markers_added) + " markers added, " +
+         std::to_string(c.markers_present) + " crossings already marked";
 }
 
 }  // namespace zav::cli

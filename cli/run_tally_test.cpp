@@ -10,21 +10,38 @@ namespace {
 TEST(RunTally, ReportHoldsEachChangedAttributeOnceWithItsFirstAndLastText) {
   RunTally tally;
   tally.OutlinesFound(3);
-  tally.AttributeWritten("2A", "FLAECHE", "", "F=10,00m");     // outer outline
-  tally.AttributeWritten("2B", "FLAECHE", "x", "x");           // rewritten to the same text
-  tally.AttributeWritten("2A", "FLAECHE", "F=10,00m", "F=4,00m");  // inner outline, overwriting
-  tally.AttributeKept("2C", "FLAECHE", "old");
+  tally.OutlineStarted("10");
+  tally.AttributeWritten("2A", "2B", "FLAECHE", "", "F=10,00m");
+  tally.AttributeWritten("2A", "2C", "FLAECHE", "old", "F=10,00m");  // the tag a second time on the reference
+  tally.AttributeWritten("3A", "3B", "FLAECHE", "x", "x");           // rewritten to the same text
   tally.MarkerAdded("30", "5F");
   tally.DeductionSubtracted("31", 12.5);
+  tally.OutlineStarted("11");                                        // an inner outline, overwriting
+  tally.AttributeWritten("2A", "2B", "FLAECHE", "F=10,00m", "F=4,00m");
+  tally.AttributeKept("4A", "FLAECHE", "old");
 
-  EXPECT_EQ(tally.Counts().attributes_written, 3);
+  EXPECT_EQ(tally.Counts().attributes_written, 4);
   EXPECT_EQ(tally.Counts().attributes_kept, 1);
   EXPECT_EQ(tally.Counts().markers_added, 1);
   EXPECT_EQ(tally.Counts().deductions_subtracted, 1);
   EXPECT_EQ(ReportCsv(tally),
-            "kind,handle,tag,old_text,new_text,source_handle\r\n"
-            "attribute,2A,FLAECHE,,\"F=4,00m\",\r\n"
-            "marker,5F,,,,30\r\n");
+            "kind,handle,tag,old_text,new_text,source_handle,attribute_handle\r\n"
+            "attribute,2A,FLAECHE,,\"F=4,00m\",11,2B\r\n"
+            "attribute,2A,FLAECHE,old,\"F=10,00m\",10,2C\r\n"
+            "marker,5F,,,,30,\r\n");
+  EXPECT_EQ(ReportCsv(tally, kCsvExcel).rfind("\xEF\xBB\xBFkind;handle;tag;old_text;new_text;source_handle;", 0), 0u);
+}
+
+TEST(RunTally, WithoutReportRowsItStillCountsAndNamesOutlines) {
+  RunTally tally({}, false);
+  tally.AttributeWritten("2A", "2B", "FLAECHE", "", "F=10,00m");
+  tally.MarkerAdded("30", "5F");
+  tally.OutlineWithoutPolygon("4D");
+  EXPECT_EQ(tally.Counts().attributes_written, 1);
+  EXPECT_EQ(tally.Counts().markers_added, 1);
+  EXPECT_TRUE(tally.Changes().empty());
+  EXPECT_TRUE(tally.Markers().empty());
+  EXPECT_EQ(tally.OutlinesWithoutPolygon(), std::vector<std::string>{"4D"});
 }
 
 TEST(RunTally, ProgressIsThrottledButShowsTheEnd) {

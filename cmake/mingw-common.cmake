@@ -25,3 +25,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # -O2 rather than -O3: GCC 12's 32-bit code generation at -O3 raises false -Wrestrict
 # warnings inside std::string (GCC bug 105329), which warnings-as-errors would stop on.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of release builds")
+
+# Boost's header-only libraries (Debian's libboost-dev) serve the cross build too: only that
+# folder of the build machine, not the rest of its /usr/include, is put on the include path.
+set(ZAV_CROSS_BOOST_DIR /usr/include/boost CACHE PATH "Boost's headers for the cross build")

@@ -59,7 +59,38 @@ std::string ToUpper(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// True for "-?digits(.digits)?" as a whole: the number as it is, nothing to collect.
+bool IsPlainDecimal(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t integer_start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == integer_start) return false;
+  if (i < text.size() && text[i] == '.') ++i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i == text.size();
+}
+
+// Reads the collected characters of a number (sign, digits, point, exponent).
+double ReadCollectedNumber(std::string_view number) {
+  const char* begin = number.data();
+  if (!number.empty() && number[0] == '+') ++begin;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(begin, number.data() + number.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    return number.find('e') != std::string_view::npos && number.find("e-") != std::string_view::npos
+               ? 0.0
+               : (number[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  }
+  return ec == std::errc() ? value : 0.0;
+}
+
+}  // namespace
+
 double LeadingNumber(std::string_view text) {
+  // Point texts written by programs are mostly plain decimals, read as they stand.
+  if (IsPlainDecimal(text)) return ReadCollectedNumber(text);
   // Collect the characters of the number, skipping white space wherever it stands.
   std::string number;
   enum class Part { kSign, kInteger, kFraction, kExponentSign, kExponent } part = Part::kSign;
@@ -93,16 +124,7 @@ double LeadingNumber(std::string_view text) {
   while (!number.empty() && (number.back() == 'e' || number.back() == '+' || number.back() == '-')) {
     number.pop_back();
   }
-  const char* begin = number.data();
-  if (!number.empty() && number[0] == '+') ++begin;
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(begin, number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    return number.find('e') != std::string::npos && number.find("e-") != std::string::npos
-               ? 0.0
-               : (number[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-  }
-  return ec == std::errc() ? value : 0.0;
+  return ReadCollectedNumber(number);
 }
 
 std::optional<double> ParseWholeNumber(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "desktop/testing/write_limit.h"
 #include "dxf/dxf_error.h"
 
 namespace zav::desktop {
@@ -51,7 +52,8 @@ class DrawingDocumentTest : public ::testing::Test {
   std::string original_;
 };
 
-// Saving over the file keeps the replaced one as FILE.bak; saving again keeps the one saved before.
+// Saving over the file keeps the replaced one as FILE.bak; saving again keeps the one saved before
+// as FILE.bak.2, since no backup is ever replaced.
 TEST_F(DrawingDocumentTest, SaveKeepsTheReplacedFileAsBackup) {
   auto document = DrawingDocument::Open(path_);
   EXPECT_EQ(document->Bytes(), original_);  // lossless
@@ -63,7 +65,8 @@ TEST_F(DrawingDocumentTest, SaveKeepsTheReplacedFileAsBackup) {
   EXPECT_EQ(Read(path_), changed);
   EXPECT_EQ(Read(folder_ / "flur.dxf.bak"), original_);
   document->Save();
-  EXPECT_EQ(Read(folder_ / "flur.dxf.bak"), changed);
+  EXPECT_EQ(Read(folder_ / "flur.dxf.bak"), original_);
+  EXPECT_EQ(Read(folder_ / "flur.dxf.bak.2"), changed);
 }
 
 TEST_F(DrawingDocumentTest, SaveAsWritesElsewhereWithoutBackupAndMovesThere) {
@@ -86,11 +89,12 @@ TEST_F(DrawingDocumentTest, FailedSaveLosesNothing) {
     const char* name;
     std::function<void()> save;
   };
-  // A folder where the backup would go: the backup cannot be kept, so the file is not replaced.
-  fs::create_directories(folder_ / "flur.dxf.bak" / "in the way");
   const Case cases[] = {
       {"save as into a missing folder", [&] { document->SaveAs(folder_ / "missing" / "x.dxf"); }},
-      {"save when the backup cannot be kept", [&] { document->Save(); }},
+      {"save on a disk that takes no more", [&] {
+         testing::ScopedWriteLimit full_disk;
+         document->Save();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,7 +106,10 @@ TEST_F(DrawingDocumentTest, FailedSaveLosesNothing) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"flur.dxf", "flur.dxf.bak"}));
+    // The backup (a second name of the file's bytes) may stand; no temporary file does.
+    EXPECT_TRUE(names == std::vector<std::string>{"flur.dxf"} ||
+                names == (std::vector<std::string>{"flur.dxf", "flur.dxf.bak"}))
+        << ::testing::PrintToString(names);
   }
 }
 

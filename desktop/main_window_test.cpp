@@ -22,6 +22,7 @@
 #include "desktop/main_window.h"
 #include "desktop/qt_test_support.h"
 #include "desktop/qt_toolkit.h"
+#include "desktop/testing/write_limit.h"
 #include "dialog/picks.h"
 #include "embedded/ocs.h"
 #include "app/app_command.h"
@@ -253,8 +254,10 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->windowTitle().contains("parzellen.dxf"));
 
     testing::MessageBoxAnswerer answerer;
-    fs::create_directories(In("parzellen.dxf.bak") / "in the way");  // no backup can be kept
-    QVERIFY(!window_->SaveFile());
+    {
+      testing::ScopedWriteLimit full_disk;
+      QVERIFY(!window_->SaveFile());
+    }
     QCOMPARE(answerer.Texts().size(), size_t{1});
     QCOMPARE(Read(drawing_), Read(fs::path(ZAV_SOURCE_DIR) / "samples/parzellen.dxf"));
     QVERIFY(window_->Document()->Modified());

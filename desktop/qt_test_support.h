@@ -45,9 +45,10 @@ class MessageBoxAnswerer {
   std::vector<std::string> texts_;
 };
 
-// The user clicks into a field and types; "\b" is the backspace key.
+// The user clicks into a field, goes to its end and types; "\b" is the backspace key.
 inline void TypeInto(QWidget* field, const std::string& text) {
   QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_End);
   const QString typed = QString::fromUtf8(text.c_str());
   for (QChar c : typed) {
     if (c == '\b') {

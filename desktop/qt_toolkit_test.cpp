@@ -138,8 +138,6 @@ class QtToolkitTest : public QObject {
       Window().SetText("TXT_SplineSegDist", "0,10");
       Window().SetText("TXT_ValuePrefix", "F=");
       QWidget* field = Control(c.field);
-      TypeInto(field, "");
-      qobject_cast<QLineEdit*>(field)->end(false);
       TypeInto(field, c.typed);
       QVERIFY2(FieldText(field) == c.shown, (std::string(c.field) + " shows " + FieldText(field)).c_str());
     }

@@ -52,6 +52,7 @@ TEST(DocumentReadTest, RefusesDamagedFilesNamingTheLine) {
       {"missing_endblk.dxf", 13, "expected an entity or 0/ENDBLK, found 0/ENDSEC"},
       {"section_without_name.dxf", 1, "expected 2/<section name> in 0/SECTION"},
       {"binary.dxf", 0, "binary DXF is not supported; save the drawing as ASCII DXF"},
+      {"drawing.dwg", 0, "a DWG drawing (AC1032), not DXF; save it as ASCII DXF"},
       {"empty.dxf", 1, "expected a group code, found an empty file"},
       {"carriage_returns_only.dxf", 1, "found lines that end in a carriage return only"},
   };

@@ -275,6 +275,15 @@ std::optional<Reader::Part> ReadInParts(const SourceBytes& source, const std::st
   return whole;
 }
 
+// A DWG file begins with its version, "AC1032" for example, where a DXF file has a group code.
+std::optional<std::string_view> DwgVersion(std::string_view bytes) {
+  if (bytes.size() < 6 || bytes.substr(0, 2) != "AC") return std::nullopt;
+  for (char c : bytes.substr(2, 4)) {
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  }
+  return bytes.substr(0, 6);
+}
+
 }  // namespace
 
 TagsRead ReadTags(const SourceBytes& source, const std::string& file_name) {
@@ -282,6 +291,11 @@ TagsRead ReadTags(const SourceBytes& source, const std::string& file_name) {
   auto fail = [&](std::size_t line, const char* what) { throw DxfError(file_name, line, what); };
   if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
     fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
+  if (auto dwg = DwgVersion(bytes)) {
+    throw DxfError(file_name, 0,
+                   "a DWG drawing (" + std::string(*dwg) + "), not DXF; save it as ASCII DXF in the drawing "
+                   "editor (Save As, file type DXF) or convert it with a DWG-to-DXF converter");
+  }
   if (bytes.size() >= std::numeric_limits<uint32_t>::max()) fail(0, "DXF files of 4 GB or more are not supported");
   const std::size_t begin = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   if (begin == bytes.size()) fail(1, "expected a group code, found an empty file");

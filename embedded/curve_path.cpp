@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "embedded/ocs.h"
 
 namespace zav::embedded {
 namespace {
@@ -21,7 +20,7 @@ double SegmentLength(double dx, double dy, double bulge) {
 }  // namespace
 
 CurvePath::CurvePath(const PolylineData& polyline)
-    : elevation_(polyline.elevation), normal_(polyline.normal) {
+    : elevation_(polyline.elevation), normal_(polyline.normal), axes_(ArbitraryAxes(polyline.normal)) {
   const auto& v = polyline.vertices;
   if (!v.empty()) start_ = {v[0].x, v[0].y, polyline.elevation};
   const std::size_t count = v.size() < 2 ? 0 : (polyline.closed ? v.size() : v.size() - 1);
@@ -32,6 +31,13 @@ CurvePath::CurvePath(const PolylineData& polyline)
     const Vertex& b = v[(i + 1) % v.size()];
     Segment segment{a.x, a.y, b.x - a.x, b.y - a.y, a.bulge, 0};
     segment.length = SegmentLength(segment.dx, segment.dy, segment.bulge);
+    if (segment.bulge != 0 && segment.length != 0) {
+      // Centre offset left of the chord for a positive bulge.
+      const double offset = (1 - segment.bulge * segment.bulge) / (4 * segment.bulge);
+      segment.cx = segment.dx / 2 - segment.dy * offset;
+      segment.cy = segment.dy / 2 + segment.dx * offset;
+      segment.sweep = 4 * std::atan(segment.bulge);  // signed: clockwise when negative
+    }
     start_distance_.push_back(length_);
     length_ += segment.length;
     segments_.push_back(segment);
@@ -42,16 +48,13 @@ double CurvePath::Length() const { return length_; }
 double CurvePath::EndParameter() const { return static_cast<double>(segments_.size()); }
 
 Point3 CurvePath::ToWorld(double x, double y) const {
-  return OcsToWorld(ArbitraryAxes(normal_), {x, y, elevation_});
+  return OcsToWorld(axes_, {x, y, elevation_});
 }
 
 Point3 CurvePath::PointOnSegment(const Segment& s, double fraction) const {
   if (s.bulge == 0 || s.length == 0) return ToWorld(s.x0 + s.dx * fraction, s.y0 + s.dy * fraction);
-  // Relative to the segment's start: centre offset left of the chord for a positive bulge.
-  const double offset = (1 - s.bulge * s.bulge) / (4 * s.bulge);
-  const double cx = s.dx / 2 - s.dy * offset;
-  const double cy = s.dy / 2 + s.dx * offset;
-  const double angle = 4 * std::atan(s.bulge) * fraction;  // signed: clockwise when negative
+  const double cx = s.cx, cy = s.cy;
+  const double angle = s.sweep * fraction;
   // Rotate the start point about the centre.
   const double rx = -cx, ry = -cy;
   const double c = std::cos(angle), si = std::sin(angle);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "embedded/entity_data.h"
+#include "embedded/ocs.h"
 
 namespace zav::embedded {
 
@@ -32,6 +33,8 @@ class CurvePath {
     double dx, dy;    // chord
     double bulge;
     double length;
+    // Of an arc: the centre relative to the start, and the signed included angle.
+    double cx = 0, cy = 0, sweep = 0;
   };
   Point3 ToWorld(double x, double y) const;
   Point3 PointOnSegment(const Segment& segment, double fraction) const;
@@ -42,6 +45,7 @@ class CurvePath {
   Point3 start_{};  // OCS of the first vertex (x, y, elevation)
   double elevation_ = 0;
   Point3 normal_{0, 0, 1};
+  OcsAxes axes_;  // of normal_
 };
 
 }  // namespace zav::embedded

@@ -73,6 +73,7 @@ struct DrawingChanges {
 enum class PolygonMode {
   kWindow,    // wholly and strictly inside (touching the boundary is not inside)
   kCrossing,  // inside, crossing or touching the boundary
+  kCovered,   // inside or touching the boundary from inside: no point outside (selection_polygon.h)
 };
 
 // One thread at a time, const members included: extents and selections build what they keep

@@ -306,7 +306,9 @@ std::vector<EntityId> DrawingGeometry::SelectByPolygon(const std::vector<double>
     bool taken = place == SelectionPolygon::BoxPlace::kInside;
     if (!taken) {
       const Shape2& shape = Projected(e, polygon.Origin());
-      taken = mode == PolygonMode::kWindow ? polygon.HasInside(shape) : polygon.InsideOrCrossing(shape);
+      taken = mode == PolygonMode::kWindow    ? polygon.HasInside(shape)
+              : mode == PolygonMode::kCovered ? polygon.Covers(shape)
+                                              : polygon.InsideOrCrossing(shape);
     }
     if (taken) selected.push_back(e);
   }

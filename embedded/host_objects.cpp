@@ -388,11 +388,14 @@ void EditorSelectionSet::Select(int Mode, const host::SelectionFilter& filter) {
 void EditorSelectionSet::SelectByPolygon(int Mode, const std::vector<double>& PointsList,
                                          const host::SelectionFilter& filter) {
   Live("SelectionSet.SelectByPolygon");
-  if (Mode != host::kSelectWindowPolygon && Mode != host::kSelectCrossingPolygon) {
-    throw HostError(host_error::kInvalidArgument, "unsupported polygon mode " + std::to_string(Mode));
+  PolygonMode mode = PolygonMode::kWindow;
+  switch (Mode) {
+    case host::kSelectWindowPolygon: mode = PolygonMode::kWindow; break;
+    case host::kSelectCrossingPolygon: mode = PolygonMode::kCrossing; break;
+    case host::kSelectCoveredByPolygon: mode = PolygonMode::kCovered; break;
+    default: throw HostError(host_error::kInvalidArgument, "unsupported polygon mode " + std::to_string(Mode));
   }
   Drawing& drawing = document_->drawing();
-  const PolygonMode mode = Mode == host::kSelectWindowPolygon ? PolygonMode::kWindow : PolygonMode::kCrossing;
   Merge(drawing.SelectByPolygon(PointsList, mode, owner_->MatcherFor(drawing, filter)));
 }
 

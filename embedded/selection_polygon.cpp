@@ -297,4 +297,86 @@ bool SelectionPolygon::InsideOrCrossing(const Shape2& shape) const {
   return false;
 }
 
+bool SelectionPolygon::InsideOrTouching(double x, double y) const {
+  return Inside(x, y) || Touches(Shape2::Point{x, y});
+}
+
+// The pieces of the segment between the points where it meets the boundary (crossings of an
+// edge, the feet of corners beside it) each lie on one side of the boundary or along it, so each
+// piece is covered when its middle is; and so are the points between them.
+bool SelectionPolygon::Covers(const Shape2::Segment& s) const {
+  const double dx = s.bx - s.ax, dy = s.by - s.ay;
+  const double length2 = dx * dx + dy * dy;
+  std::vector<double> at = {0.0, 1.0};
+  const std::size_t n = xs_.size();
+  for (std::size_t i = 0, j = n - 1; i < n && length2 > 0; j = i++) {
+    const double foot = ((xs_[i] - s.ax) * dx + (ys_[i] - s.ay) * dy) / length2;
+    if (foot > 0 && foot < 1 && PointSegmentDistance(xs_[i], ys_[i], s.ax, s.ay, s.bx, s.by) <= tolerance_) {
+      at.push_back(foot);
+    }
+    const double ex = xs_[i] - xs_[j], ey = ys_[i] - ys_[j];
+    const double denominator = dx * ey - dy * ex;
+    if (denominator == 0) continue;  // parallel: the corners' feet mark where it runs along
+    const double along = ((xs_[j] - s.ax) * ey - (ys_[j] - s.ay) * ex) / denominator;
+    const double on_edge = ((xs_[j] - s.ax) * dy - (ys_[j] - s.ay) * dx) / denominator;
+    if (along > 0 && along < 1 && on_edge >= 0 && on_edge <= 1) at.push_back(along);
+  }
+  std::sort(at.begin(), at.end());
+  auto covered = [&](double t) { return InsideOrTouching(s.ax + t * dx, s.ay + t * dy); };
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    if (!covered(at[k])) return false;
+    if (k + 1 < at.size() && at[k + 1] > at[k] && !covered((at[k] + at[k + 1]) / 2)) return false;
+  }
+  return true;
+}
+
+// As for a segment, by angle: the arc's pieces between its crossings with the edges and the
+// corners beside it.
+bool SelectionPolygon::Covers(const Shape2::Arc& a) const {
+  constexpr double kTurn = 6.283185307179586;
+  std::vector<double> at = {0.0, a.sweep};  // relative to the start
+  auto add = [&](double x, double y) {
+    double relative = std::fmod(std::atan2(y - a.cy, x - a.cx) - a.start, kTurn);
+    if (relative < 0) relative += kTurn;
+    if (relative < a.sweep) at.push_back(relative);
+  };
+  const std::size_t n = xs_.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    if (std::abs(std::hypot(xs_[i] - a.cx, ys_[i] - a.cy) - a.r) <= tolerance_) add(xs_[i], ys_[i]);
+    const double ex = xs_[i] - xs_[j], ey = ys_[i] - ys_[j];
+    const double fx = xs_[j] - a.cx, fy = ys_[j] - a.cy;
+    const double qa = ex * ex + ey * ey, qb = 2 * (fx * ex + fy * ey), qc = fx * fx + fy * fy - a.r * a.r;
+    const double discriminant = qb * qb - 4 * qa * qc;
+    if (qa == 0 || discriminant < 0) continue;
+    const double root = std::sqrt(discriminant);
+    for (double t : {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)}) {
+      if (t >= 0 && t <= 1) add(xs_[j] + t * ex, ys_[j] + t * ey);
+    }
+  }
+  std::sort(at.begin(), at.end());
+  auto covered = [&](double angle) {
+    return InsideOrTouching(a.cx + a.r * std::cos(a.start + angle), a.cy + a.r * std::sin(a.start + angle));
+  };
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    if (!covered(at[k])) return false;
+    if (k + 1 < at.size() && at[k + 1] > at[k] && !covered((at[k] + at[k + 1]) / 2)) return false;
+  }
+  return true;
+}
+
+bool SelectionPolygon::Covers(const Shape2& shape) const {
+  if (xs_.size() < 3 || shape.Empty()) return false;
+  if (HasInside(shape)) return true;
+  for (const auto& s : shape.segments) {
+    if (!Covers(s)) return false;
+  }
+  for (const auto& a : shape.arcs) {
+    if (!Covers(a)) return false;
+  }
+  for (const auto& p : shape.points) {
+    if (!InsideOrTouching(p.x, p.y)) return false;
+  }
+  return true;
+}
+
 }  // namespace zav::embedded

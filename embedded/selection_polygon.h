@@ -1,6 +1,8 @@
 // The exact predicates of polygon selections: whether a projected shape lies wholly and strictly
-// inside a polygon (touching counts as not inside) or inside, crossing or touching it. The
-// polygon and the shape share one origin near them.
+// inside a polygon (touching counts as not inside), inside, crossing or touching it, or inside or
+// touching it from inside (covered). The polygon and the shape share one origin near them.
+// Touching is coming within the contact distance of the boundary: 1e-9 of the polygon's larger
+// side (at least 1e-9 units).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,9 @@ class SelectionPolygon {
 
   bool HasInside(const Shape2& shape) const;       // wholly and strictly inside
   bool InsideOrCrossing(const Shape2& shape) const;
+  // No point of the shape lies outside the polygon farther than the contact distance: strictly
+  // inside, or touching the boundary from inside (sharing an edge, a stretch of one, or a point).
+  bool Covers(const Shape2& shape) const;
 
   // Where a box in world coordinates lies: wholly and strictly inside, apart (neither inside nor
   // touching), or unsure because an edge comes near it. Whatever the box holds lies there too,
@@ -35,6 +40,9 @@ class SelectionPolygon {
   bool Touches(const Shape2::Segment& s) const;
   bool Touches(const Shape2::Arc& a) const;
   bool Touches(const Shape2::Point& p) const;
+  bool InsideOrTouching(double x, double y) const;
+  bool Covers(const Shape2::Segment& s) const;
+  bool Covers(const Shape2::Arc& a) const;
   // Whether `near` holds for an edge (index of its end point) whose box meets the given box.
   template <class Near>
   bool AnyEdgeNear(double x0, double y0, double x1, double y1, Near near) const;

@@ -10,6 +10,8 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
+#include "embedded/chunked_table.h"
+
 namespace zav::embedded {
 namespace {
 
@@ -41,7 +43,9 @@ struct SpatialIndex::State {
   Tree tree;
   // By entity id: the position in `items`, or kAbsent.
   std::vector<uint32_t> slot;
-  std::vector<IndexItem> items;
+  // Grows by chunks: the few entities added during a run (marker copies) never make a copy of
+  // all items, which on a large drawing would be the peak of the run's memory.
+  ChunkedTable<IndexItem> items;
   // Entities whose item the tree does not hold yet, with the item it holds for them (none for a
   // new entity). They go into the tree at the next query: one by one when few; when many, by
   // packing the whole tree again, which is cheaper than as many removals and insertions and
@@ -84,8 +88,8 @@ struct SpatialIndex::State {
   void Pack() {
     std::vector<TreeValue> values;
     values.reserve(items.size());
-    for (const IndexItem& item : items) {
-      if (Usable(item.box)) values.emplace_back(ToBoost(item.box), item.entry);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (Usable(items[i].box)) values.emplace_back(ToBoost(items[i].box), items[i].entry);
     }
     tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
   }
@@ -111,7 +115,6 @@ SpatialIndex::~SpatialIndex() = default;
 void SpatialIndex::Build(std::vector<IndexItem> items) {
   state_ = std::make_unique<State>();
   State& s = *state_;
-  s.items.reserve(items.size());
   for (const IndexItem& item : items) s.Remember(item);
   s.Pack();
 }

@@ -1,5 +1,6 @@
 #include "embedded/visual_lisp.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ class PathCurve : public lisp::Curve {
   double Length() const override { return path_.Length(); }
   double EndParam() const override { return path_.EndParameter(); }
   lisp::Point3 PointAtDistance(double distance) const override {
-    return LispPoint(path_.PointAtDistance(distance).value_or(path_.EndPoint()));
+    // The end point only when asked for beyond the path: a loop asks for a point at every step.
+    const std::optional<Point3> point = path_.PointAtDistance(distance);
+    return LispPoint(point ? *point : path_.EndPoint());
   }
   double DistanceAtParam(double param) const override {
     return path_.DistanceAtParameter(param).value_or(path_.Length());

@@ -37,6 +37,10 @@ inline constexpr int kObjectCoordinates = 4;
 inline constexpr int kSelectAll = 5;            // Select: every object passing the filter
 inline constexpr int kSelectWindowPolygon = 6;  // SelectByPolygon: wholly inside
 inline constexpr int kSelectCrossingPolygon = 7;  // SelectByPolygon: inside or crossing
+// SelectByPolygon: inside or touching the boundary from inside, nothing outside. Not a mode of
+// the drawing editor's own, which refuses it; the embedded editor answers it for the command
+// line's choice to subtract touching deductions (RunChoices::SubtractTouching).
+inline constexpr int kSelectCoveredByPolygon = 1007;
 
 // Two parallel arrays: DXF group codes (0 type, 2 block name, 8 layer) and their values.
 struct SelectionFilter {

@@ -34,7 +34,7 @@ int32_t IntegerArgument(const Value& value) {
 
 std::string_view StringArgument(const Value& value) {
   if (!value.IsString()) BadArgumentType("stringp", value);
-  return value.AsString().View();
+  return value.TextView();
 }
 
 const Value& ListArgument(const Value& value) {

@@ -33,6 +33,16 @@ enum class Op { kAdd, kSubtract, kMultiply, kDivide, kRemainder };
 // Folds the operation over the arguments from the left, in integers while both sides are
 // integers. Every argument is checked first, so a non-number is reported wherever it stands.
 Value Fold(Args args, Op op) {
+  // Two reals, the common case of coordinates and distances, without the general loop.
+  if (args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal) {
+    const double x = args[0].AsReal(), y = args[1].AsReal();
+    switch (op) {
+      case Op::kAdd: return Value(x + y);
+      case Op::kSubtract: return Value(x - y);
+      case Op::kMultiply: return Value(x * y);
+      default: break;
+    }
+  }
   for (const Value& a : args) NumberArgument(a);
   Value acc = args[0];
   for (size_t i = 1; i < args.size(); ++i) {
@@ -137,6 +147,11 @@ int Compare(const Value& a, const Value& b) {
 // True when every neighbouring pair satisfies the relation.
 template <class Relation>
 Value Chain(Interpreter& in, Args args, Relation relation) {
+  // Two reals, as a loop's test compares them, without the general comparison.
+  if (args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal) {
+    const double x = args[0].AsReal(), y = args[1].AsReal();
+    return Truth(in, relation((x > y) - (x < y)));
+  }
   ExpectCount(args, 1, kAnyCount);
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (!relation(Compare(args[i], args[i + 1]))) return Value();

@@ -1,20 +1,18 @@
-// The special forms: their operands arrive unevaluated, and each decides what to evaluate.
-#include <memory>
+// The special forms: their operands arrive unevaluated, and each compiles them into the code
+// that decides what to evaluate. Operand errors found while compiling are raised when the form
+// runs, after whatever the form would have evaluated before reaching them.
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "lisp/arguments.h"
 #include "lisp/builtins.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
+#include "lisp/node.h"
 
 namespace zav::lisp {
 namespace {
-
-std::vector<const Value*> Operands(const Value& operands) {
-  std::vector<const Value*> list;
-  for (const Value& operand : Elements(operands)) list.push_back(&operand);
-  return list;
-}
 
 void ExpectOperands(const Value& operands, size_t min, size_t max) {
   size_t count = 0;
@@ -26,12 +24,20 @@ void ExpectOperands(const Value& operands, size_t min, size_t max) {
 const Value& First(const Value& operands) { return operands.AsCons().car; }
 const Value& Rest(const Value& operands) { return operands.AsCons().cdr; }
 
-// A function from "(parameters / locals) body...": the operands of defun after its name,
-// and of lambda.
-std::shared_ptr<const Function> MakeUserFunction(std::string name, const Value& definition) {
-  auto function = std::make_shared<Function>();
-  function->kind = Function::Kind::kUser;
-  function->name = std::move(name);
+bool IsLambdaList(const Value& f) {
+  return f.IsCons() && f.AsCons().car.IsSymbol() && f.AsCons().car.AsSymbol()->name == "LAMBDA";
+}
+
+// The parameters and locals of "(parameters / locals) body...": the operands of defun after
+// its name, and of lambda.
+struct Definition {
+  std::vector<Symbol*> parameters;
+  std::vector<Symbol*> locals;
+  Value body;
+};
+
+Definition ReadDefinition(const Value& definition) {
+  Definition result;
   const Value& parameter_list = ListArgument(First(definition));
   bool after_slash = false;
   for (const Value& parameter : Elements(parameter_list)) {
@@ -39,123 +45,250 @@ std::shared_ptr<const Function> MakeUserFunction(std::string name, const Value& 
     if (symbol->name == "/" && !after_slash) {
       after_slash = true;
     } else {
-      (after_slash ? function->locals : function->parameters).push_back(symbol);
+      (after_slash ? result.locals : result.parameters).push_back(symbol);
     }
   }
-  function->body = Rest(definition);
-  return function;
+  result.body = Rest(definition);
+  return result;
 }
 
-Value Quote(Interpreter&, const Value& operands) {
+Value MakeUserFunction(std::string name, const Definition& definition) {
+  auto* function = new Function();
+  function->kind = Function::Kind::kUser;
+  function->name = std::move(name);
+  function->parameters = definition.parameters;
+  function->locals = definition.locals;
+  function->body = definition.body;
+  return Value::Adopt(function);
+}
+
+// Each run makes a new function value; the symbol, when given, is set to it.
+class DefineNode : public Node {
+ public:
+  DefineNode(Symbol* name, Definition definition) : name_(name), definition_(std::move(definition)) {}
+  Value Run(Interpreter&) const override {
+    if (!name_) return MakeUserFunction("LAMBDA", definition_);
+    name_->value = MakeUserFunction(name_->name, definition_);
+    return Value(name_);
+  }
+
+ private:
+  Symbol* name_;
+  Definition definition_;
+};
+
+NodePtr Quote(Compiler&, const Value& operands) {
   ExpectOperands(operands, 1, 1);
-  return First(operands);
+  return std::make_unique<ConstantNode>(First(operands));
 }
 
 // (function f): f unevaluated, except that a (lambda ...) becomes its function value.
-Value FunctionForm(Interpreter& in, const Value& operands) {
+NodePtr FunctionForm(Compiler& c, const Value& operands) {
   ExpectOperands(operands, 1, 1);
   const Value& f = First(operands);
-  bool is_lambda = f.IsCons() && f.AsCons().car.IsSymbol() && f.AsCons().car.AsSymbol()->name == "LAMBDA";
-  return is_lambda ? in.Eval(f) : f;
+  if (!IsLambdaList(f)) return std::make_unique<ConstantNode>(f);
+  return c.CompileBody(operands);
 }
 
-Value Defun(Interpreter&, const Value& operands) {
+NodePtr Defun(Compiler&, const Value& operands) {
   ExpectOperands(operands, 2, kAnyCount);
   Symbol* name = SymbolArgument(First(operands));
-  name->value = Value(MakeUserFunction(name->name, Rest(operands)));
-  return Value(name);
+  return std::make_unique<DefineNode>(name, ReadDefinition(Rest(operands)));
 }
 
-Value Lambda(Interpreter&, const Value& operands) {
+NodePtr Lambda(Compiler&, const Value& operands) {
   ExpectOperands(operands, 1, kAnyCount);
-  return Value(MakeUserFunction("LAMBDA", operands));
+  return std::make_unique<DefineNode>(nullptr, ReadDefinition(operands));
 }
 
-Value Setq(Interpreter& in, const Value& operands) {
-  Value result;
+// The pairs up to the first bad one, then that one's error.
+class SetqNode : public Node {
+ public:
+  Value Run(Interpreter& in) const override {
+    Value result;
+    for (const auto& [symbol, code] : pairs_) {
+      result = code->Evaluate(in);
+      symbol->value = result;
+    }
+    if (error_) throw *error_;
+    return result;
+  }
+  std::vector<std::pair<Symbol*, NodePtr>> pairs_;
+  std::optional<LispError> error_;
+};
+
+NodePtr Setq(Compiler& c, const Value& operands) {
+  auto node = std::make_unique<SetqNode>();
   const Value* pair = &operands;
   if (!pair->IsCons()) throw LispError(ErrorKind::kTooFewArguments, "too few arguments");
-  while (pair->IsCons()) {
-    const Value& target = pair->AsCons().car;
-    const Value& rest = pair->AsCons().cdr;
-    if (!rest.IsCons()) throw LispError(ErrorKind::kTooFewArguments, "too few arguments");
-    if (target.IsNil() || (target.IsSymbol() && target.AsSymbol()->name == "T")) {
-      throw LispError(ErrorKind::kConstant, "attempt to set a constant");
+  try {
+    while (pair->IsCons()) {
+      const Value& target = pair->AsCons().car;
+      const Value& rest = pair->AsCons().cdr;
+      if (!rest.IsCons()) throw LispError(ErrorKind::kTooFewArguments, "too few arguments");
+      if (target.IsNil() || (target.IsSymbol() && target.AsSymbol()->name == "T")) {
+        throw LispError(ErrorKind::kConstant, "attempt to set a constant");
+      }
+      Symbol* symbol = SymbolArgument(target);
+      node->pairs_.emplace_back(symbol, c.Compile(rest.AsCons().car));
+      pair = &rest.AsCons().cdr;
     }
-    Symbol* symbol = SymbolArgument(target);
-    result = in.Eval(rest.AsCons().car);
-    symbol->value = result;
-    pair = &rest.AsCons().cdr;
+  } catch (const LispError& error) {
+    node->error_ = error;
   }
-  return result;
+  return node;
 }
 
-Value Progn(Interpreter& in, const Value& operands) { return in.EvalBody(operands); }
+NodePtr Progn(Compiler& c, const Value& operands) { return c.CompileBody(operands); }
 
-Value If(Interpreter& in, const Value& operands) {
+class IfNode : public Node {
+ public:
+  IfNode(NodePtr test, NodePtr then, NodePtr otherwise)
+      : test_(std::move(test)), then_(std::move(then)), otherwise_(std::move(otherwise)) {}
+  Value Run(Interpreter& in) const override {
+    if (!test_->Evaluate(in).IsNil()) return then_->Evaluate(in);
+    return otherwise_ ? otherwise_->Evaluate(in) : Value();
+  }
+
+ private:
+  NodePtr test_, then_, otherwise_;
+};
+
+NodePtr If(Compiler& c, const Value& operands) {
   ExpectOperands(operands, 2, 3);
-  auto parts = Operands(operands);
-  if (!in.Eval(*parts[0]).IsNil()) return in.Eval(*parts[1]);
-  return parts.size() == 3 ? in.Eval(*parts[2]) : Value();
+  const Value& rest = Rest(Rest(operands));
+  return std::make_unique<IfNode>(c.Compile(First(operands)), c.Compile(First(Rest(operands))),
+                                  rest.IsCons() ? c.Compile(First(rest)) : nullptr);
 }
 
-Value Cond(Interpreter& in, const Value& operands) {
-  for (const Value& clause : Elements(operands)) {
-    if (!clause.IsCons()) BadArgumentType("consp", clause);
-    Value test = in.Eval(First(clause));
-    if (test.IsNil()) continue;
-    return Rest(clause).IsNil() ? test : in.EvalBody(Rest(clause));
+// The clauses up to the first that is no list, then that one's error.
+class CondNode : public Node {
+ public:
+  struct Clause {
+    NodePtr test;
+    std::unique_ptr<BodyNode> body;  // null: the test's value is the result
+  };
+  Value Run(Interpreter& in) const override {
+    for (const Clause& clause : clauses_) {
+      Value test = clause.test->Evaluate(in);
+      if (test.IsNil()) continue;
+      return clause.body ? clause.body->Run(in) : test;
+    }
+    if (error_) throw *error_;
+    return Value();
   }
-  return Value();
+  std::vector<Clause> clauses_;
+  std::optional<LispError> error_;
+};
+
+NodePtr Cond(Compiler& c, const Value& operands) {
+  auto node = std::make_unique<CondNode>();
+  try {
+    for (const Value& clause : Elements(operands)) {
+      if (!clause.IsCons()) BadArgumentType("consp", clause);
+      node->clauses_.push_back({c.Compile(First(clause)), Rest(clause).IsNil() ? nullptr : c.CompileBody(Rest(clause))});
+    }
+  } catch (const LispError& error) {
+    node->error_ = error;
+  }
+  return node;
 }
 
-Value While(Interpreter& in, const Value& operands) {
+class WhileNode : public Node {
+ public:
+  WhileNode(NodePtr test, std::unique_ptr<BodyNode> body) : test_(std::move(test)), body_(std::move(body)) {}
+  Value Run(Interpreter& in) const override {
+    Value result;
+    while (!test_->Evaluate(in).IsNil()) result = body_->Run(in);
+    return result;
+  }
+
+ private:
+  NodePtr test_;
+  std::unique_ptr<BodyNode> body_;
+};
+
+NodePtr While(Compiler& c, const Value& operands) {
   ExpectOperands(operands, 1, kAnyCount);
-  Value result;
-  while (!in.Eval(First(operands)).IsNil()) result = in.EvalBody(Rest(operands));
-  return result;
+  return std::make_unique<WhileNode>(c.Compile(First(operands)), c.CompileBody(Rest(operands)));
 }
 
-Value Repeat(Interpreter& in, const Value& operands) {
+class RepeatNode : public Node {
+ public:
+  RepeatNode(NodePtr count, std::unique_ptr<BodyNode> body) : count_(std::move(count)), body_(std::move(body)) {}
+  Value Run(Interpreter& in) const override {
+    int32_t count = IntegerArgument(count_->Evaluate(in));
+    Value result;
+    for (int32_t i = 0; i < count; ++i) result = body_->Run(in);
+    return result;
+  }
+
+ private:
+  NodePtr count_;
+  std::unique_ptr<BodyNode> body_;
+};
+
+NodePtr Repeat(Compiler& c, const Value& operands) {
   ExpectOperands(operands, 1, kAnyCount);
-  int32_t count = IntegerArgument(in.Eval(First(operands)));
-  Value result;
-  for (int32_t i = 0; i < count; ++i) result = in.EvalBody(Rest(operands));
-  return result;
+  return std::make_unique<RepeatNode>(c.Compile(First(operands)), c.CompileBody(Rest(operands)));
 }
 
-Value Foreach(Interpreter& in, const Value& operands) {
+class ForeachNode : public Node {
+ public:
+  ForeachNode(Symbol* variable, NodePtr list, std::unique_ptr<BodyNode> body)
+      : variable_(variable), list_(std::move(list)), body_(std::move(body)) {}
+  Value Run(Interpreter& in) const override {
+    const Value list = ListArgument(list_->Evaluate(in));
+    // The variable is bound for the loop only, as a local would be.
+    struct Restore {
+      Symbol* symbol;
+      Value saved;
+      ~Restore() { symbol->value = std::move(saved); }
+    } restore{variable_, variable_->value};
+    Value result;
+    for (const Value& element : Elements(list)) {
+      variable_->value = element;
+      result = body_->Run(in);
+    }
+    return result;
+  }
+
+ private:
+  Symbol* variable_;
+  NodePtr list_;
+  std::unique_ptr<BodyNode> body_;
+};
+
+NodePtr Foreach(Compiler& c, const Value& operands) {
   ExpectOperands(operands, 2, kAnyCount);
-  auto parts = Operands(operands);
-  Symbol* variable = SymbolArgument(*parts[0]);
-  const Value list = ListArgument(in.Eval(*parts[1]));
-  const Value& body = Rest(Rest(operands));
-  // The variable is bound for the loop only, as a local would be.
-  struct Restore {
-    Symbol* symbol;
-    Value saved;
-    ~Restore() { symbol->value = std::move(saved); }
-  } restore{variable, variable->value};
-  Value result;
-  for (const Value& element : Elements(list)) {
-    variable->value = element;
-    result = in.EvalBody(body);
-  }
-  return result;
+  Symbol* variable = SymbolArgument(First(operands));
+  return std::make_unique<ForeachNode>(variable, c.Compile(First(Rest(operands))),
+                                       c.CompileBody(Rest(Rest(operands))));
 }
 
-Value And(Interpreter& in, const Value& operands) {
-  for (const Value& operand : Elements(operands)) {
-    if (in.Eval(operand).IsNil()) return Value();
+// and (stop_on_nil) or or: T when all (any) operands are non-nil, evaluated up to the decision.
+class LogicNode : public Node {
+ public:
+  LogicNode(bool stop_on_nil, std::vector<NodePtr> operands)
+      : stop_on_nil_(stop_on_nil), operands_(std::move(operands)) {}
+  Value Run(Interpreter& in) const override {
+    for (const NodePtr& operand : operands_) {
+      if (operand->Evaluate(in).IsNil() == stop_on_nil_) return stop_on_nil_ ? Value() : in.True();
+    }
+    return stop_on_nil_ ? in.True() : Value();
   }
-  return in.True();
+
+ private:
+  bool stop_on_nil_;
+  std::vector<NodePtr> operands_;
+};
+
+NodePtr And(Compiler& c, const Value& operands) {
+  return std::make_unique<LogicNode>(true, c.CompileEach(operands));
 }
 
-Value Or(Interpreter& in, const Value& operands) {
-  for (const Value& operand : Elements(operands)) {
-    if (!in.Eval(operand).IsNil()) return in.True();
-  }
-  return Value();
+NodePtr Or(Compiler& c, const Value& operands) {
+  return std::make_unique<LogicNode>(false, c.CompileEach(operands));
 }
 
 }  // namespace

@@ -13,14 +13,11 @@ namespace {
 
 using Args = std::span<const Value>;
 
-Value PointValue(const Point3& p) {
-  const Value coordinates[] = {Value(p.x), Value(p.y), Value(p.z)};
-  return MakeList(coordinates);
-}
+Value PointValue(const Point3& p) { return MakeCons(p.x, MakeCons(p.y, MakeCons(p.z, Value()))); }
 
-std::shared_ptr<const Curve> CurveArgument(Interpreter& in, const Value& v) {
+const Curve* CurveArgument(Interpreter& in, const Value& v) {
   if (v.GetType() != Type::kEntity) BadArgumentType("lentityp", v);
-  auto curve = in.CurveOf(v.AsEntity());
+  const Curve* curve = in.CurveOf(v.AsEntity());
   if (!curve) BadArgumentValue("not a curve:", v);
   return curve;
 }
@@ -36,7 +33,7 @@ Value Handent(Interpreter& in, Args args) {
 
 Value PointAtDist(Interpreter& in, Args args) {
   ExpectCount(args, 2, 2);
-  auto curve = CurveArgument(in, args[0]);
+  const Curve* curve = CurveArgument(in, args[0]);
   double distance = NumberArgument(args[1]);
   double length = curve->Length();
   if (!(distance >= 0 && distance <= length)) return Value();
@@ -45,7 +42,7 @@ Value PointAtDist(Interpreter& in, Args args) {
 
 Value PointAtParam(Interpreter& in, Args args) {
   ExpectCount(args, 2, 2);
-  auto curve = CurveArgument(in, args[0]);
+  const Curve* curve = CurveArgument(in, args[0]);
   double param = NumberArgument(args[1]);
   if (!(param >= 0 && param <= curve->EndParam())) return Value();
   if (param == curve->EndParam()) return PointValue(curve->EndPoint());
@@ -54,7 +51,7 @@ Value PointAtParam(Interpreter& in, Args args) {
 
 Value DistAtParam(Interpreter& in, Args args) {
   ExpectCount(args, 2, 2);
-  auto curve = CurveArgument(in, args[0]);
+  const Curve* curve = CurveArgument(in, args[0]);
   double param = NumberArgument(args[1]);
   if (!(param >= 0 && param <= curve->EndParam())) return Value();
   return Value(curve->DistanceAtParam(param));
@@ -62,7 +59,7 @@ Value DistAtParam(Interpreter& in, Args args) {
 
 Value ParamAtDist(Interpreter& in, Args args) {
   ExpectCount(args, 2, 2);
-  auto curve = CurveArgument(in, args[0]);
+  const Curve* curve = CurveArgument(in, args[0]);
   double distance = NumberArgument(args[1]);
   if (!(distance >= 0 && distance <= curve->Length())) return Value();
   return Value(curve->ParamAtDistance(distance));

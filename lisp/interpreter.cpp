@@ -1,5 +1,8 @@
 #include "lisp/interpreter.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <numbers>
 #include <string>
@@ -12,22 +15,48 @@
 
 namespace zav::lisp {
 
-using Arguments = boost::container::small_vector<Value, 6>;
+namespace {
 
-// Marks one top-level evaluation: a fresh step budget and curve cache, and a clean state
-// again however it ends. Nested entries (a built-in calling back) share the outer budget.
+// The budget is checked again at least this often, so that the data limit is seen in time.
+constexpr uint64_t kRecheckSteps = 1'000'000;
+
+// The lowest address that calls of this thread may reach: its stack's end plus a reserve for
+// the frames between two depth checks (built-in functions, the C library, a sanitizer's own).
+const char* StackFloor() {
+  thread_local const char* floor = [] {
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return static_cast<const char*>(nullptr);
+    pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    const size_t reserve = std::min<size_t>(size / 4, 512 * 1024);
+    return static_cast<const char*>(low) + reserve;
+  }();
+  return floor;
+}
+
+}  // namespace
+
+// Marks one top-level evaluation: a fresh budget and curve cache, and a clean state again
+// however it ends. Nested entries (a built-in calling back) share the outer budget.
 class Interpreter::TopLevel {
  public:
   explicit TopLevel(Interpreter& in) : in_(in), outermost_(!in.evaluating_) {
     if (!outermost_) return;
     in_.evaluating_ = true;
     in_.steps_ = 0;
+    in_.step_limit_ = std::min(in_.limits_.max_steps, kRecheckSteps);
+    in_.data_bytes_at_start_ = LiveDataBytes();
     in_.depth_ = 0;
+    in_.stack_floor_ = StackFloor();
   }
   ~TopLevel() {
     if (!outermost_) return;
     in_.evaluating_ = false;
     in_.curves_.clear();
+    in_.last_curve_id_ = 0;
+    in_.last_curve_ = nullptr;
   }
   TopLevel(const TopLevel&) = delete;
   TopLevel& operator=(const TopLevel&) = delete;
@@ -37,22 +66,28 @@ class Interpreter::TopLevel {
   bool outermost_;
 };
 
-class Interpreter::DepthGuard {
- public:
-  explicit DepthGuard(Interpreter& in) : in_(in) {
-    if (++in_.depth_ > in_.limits_.max_depth) {
-      --in_.depth_;
-      throw LispError(ErrorKind::kTooDeep, "stack limit reached: nesting deeper than " +
-                                               std::to_string(in_.limits_.max_depth));
-    }
-  }
-  ~DepthGuard() { --in_.depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+void Interpreter::DepthGuard::TooDeep() {
+  --in_.depth_;
+  throw LispError(ErrorKind::kTooDeep,
+                  "stack limit reached: nesting deeper than " +
+                      (in_.depth_ + 1 > in_.limits_.max_depth ? std::to_string(in_.limits_.max_depth)
+                                                              : "the thread's stack holds"));
+}
 
- private:
-  Interpreter& in_;
-};
+void Interpreter::RecheckBudget() {
+  const int64_t growth = LiveDataBytes() - data_bytes_at_start_;
+  const uint64_t held = growth > 0 ? static_cast<uint64_t>(growth) : 0;
+  if (held > limits_.max_data_bytes) {
+    throw LispError(ErrorKind::kDataBudget, "evaluation stopped holding more than " +
+                                                std::to_string(limits_.max_data_bytes) + " bytes of data");
+  }
+  const uint64_t allowed = limits_.max_steps + limits_.steps_per_byte * held;
+  if (steps_ > allowed) {
+    throw LispError(ErrorKind::kStepBudget,
+                    "evaluation stopped after " + std::to_string(allowed) + " steps");
+  }
+  step_limit_ = std::min(allowed, steps_ + kRecheckSteps);
+}
 
 namespace {
 
@@ -107,97 +142,57 @@ Value Interpreter::FunctionNamed(std::string_view name) {
 }
 
 void Interpreter::Define(std::string_view name, BuiltinFunction function) {
-  auto f = std::make_shared<Function>();
+  auto* f = new Function();
   f->kind = Function::Kind::kBuiltin;
   f->name = FoldSymbolName(name);
   f->builtin = function;
-  symbols_.Intern(name)->value = Value(std::shared_ptr<const Function>(std::move(f)));
+  symbols_.Intern(name)->value = Value::Adopt(f);
 }
 
 void Interpreter::DefineSpecial(std::string_view name, SpecialForm form) {
-  auto f = std::make_shared<Function>();
+  auto* f = new Function();
   f->kind = Function::Kind::kSpecial;
   f->name = FoldSymbolName(name);
   f->special = form;
-  symbols_.Intern(name)->value = Value(std::shared_ptr<const Function>(std::move(f)));
+  symbols_.Intern(name)->value = Value::Adopt(f);
 }
 
-std::shared_ptr<const Curve> Interpreter::CurveOf(EntityName entity) {
+const Curve* Interpreter::CurveOf(EntityName entity) {
   if (!drawing_) return nullptr;
+  // A loop asks for the same curve again and again: the last one is at hand.
+  if (last_curve_ && entity.id == last_curve_id_) return last_curve_;
   auto [it, added] = curves_.try_emplace(entity.id);
   if (added) it->second = drawing_->CurveOf(entity);
-  return it->second;
+  last_curve_id_ = entity.id;
+  last_curve_ = it->second.get();
+  return last_curve_;
 }
 
-Value Interpreter::Eval(const Value& form) {
-  if (++steps_ > limits_.max_steps) {
-    throw LispError(ErrorKind::kStepBudget, "evaluation stopped after " +
-                                                std::to_string(limits_.max_steps) + " steps");
-  }
-  switch (form.GetType()) {
-    case Type::kSymbol: return form.AsSymbol()->value;
-    case Type::kList: return EvalCall(form.AsCons());
-    default: return form;
-  }
+Value Interpreter::Eval(const Value& form) { return Compiler(*this).Compile(form)->Evaluate(*this); }
+
+namespace {
+
+bool IsLambdaList(const Value& v) {
+  return v.IsCons() && v.AsCons().car.IsSymbol() && v.AsCons().car.AsSymbol()->name == "LAMBDA";
 }
 
-Value Interpreter::EvalBody(const Value& body) {
-  Value result;
-  for (const Value& expression : Elements(body)) result = Eval(expression);
-  return result;
-}
-
-Value Interpreter::EvalCall(const Cons& call) {
-  DepthGuard depth(*this);
-  // The function value is held for the whole call, since evaluating the arguments may
-  // redefine the symbol that named it.
-  Value function;
-  if (call.car.IsSymbol()) {
-    function = call.car.AsSymbol()->value;
-    if (function.IsNil()) {
-      throw LispError(ErrorKind::kNoFunction, "no function definition: " + call.car.AsSymbol()->name);
-    }
-  } else if (call.car.IsCons()) {
-    function = Eval(call.car);  // ((lambda (x) ...) 1) or ((car fs) 1)
-  } else {
-    function = call.car;
-  }
-  if (!function.IsFunction()) {
-    throw LispError(ErrorKind::kBadFunction, "bad function: " + PrintShort(function));
-  }
-  const Function& f = function.AsFunction();
-  if (f.kind == Function::Kind::kSpecial) return f.special(*this, call.cdr);
-  Arguments arguments;
-  for (const Value& operand : Elements(call.cdr)) arguments.push_back(Eval(operand));
-  std::span<const Value> evaluated(arguments.data(), arguments.size());
-  if (f.kind == Function::Kind::kBuiltin) return f.builtin(*this, evaluated);
-  return CallUser(f, evaluated);
-}
-
-Value Interpreter::FunctionValue(const Value& designator) {
-  if (designator.IsSymbol()) return designator.AsSymbol()->value;
-  if (designator.IsCons() && designator.AsCons().car.IsSymbol() &&
-      designator.AsCons().car.AsSymbol()->name == "LAMBDA") {
-    return Eval(designator);
-  }
-  return designator;
-}
+}  // namespace
 
 Value Interpreter::Apply(const Value& designator, std::span<const Value> arguments) {
-  Value function = FunctionValue(designator);
-  if (!function.IsFunction()) {
+  Value function = designator.IsSymbol() ? designator.AsSymbol()->value
+                                         : IsLambdaList(designator) ? Eval(designator) : designator;
+  if (!function.IsFunction() || function.AsFunction().kind == Function::Kind::kSpecial) {
     throw LispError(ErrorKind::kBadFunction, "bad function: " + PrintShort(designator));
   }
   const Function& f = function.AsFunction();
-  switch (f.kind) {
-    case Function::Kind::kBuiltin: return f.builtin(*this, arguments);
-    case Function::Kind::kUser: {
-      DepthGuard depth(*this);
-      return CallUser(f, arguments);
-    }
-    case Function::Kind::kSpecial: break;
-  }
-  throw LispError(ErrorKind::kBadFunction, "bad function: " + PrintShort(designator));
+  if (f.kind == Function::Kind::kBuiltin) return f.builtin(*this, arguments);
+  DepthGuard depth(*this);
+  return CallUser(f, arguments);
+}
+
+Value Interpreter::CallFunction(const Function& function, std::span<const Value> arguments) {
+  return function.kind == Function::Kind::kBuiltin ? function.builtin(*this, arguments)
+                                                   : CallUser(function, arguments);
 }
 
 Value Interpreter::CallUser(const Function& function, std::span<const Value> arguments) {
@@ -207,10 +202,11 @@ Value Interpreter::CallUser(const Function& function, std::span<const Value> arg
   if (arguments.size() > function.parameters.size()) {
     throw LispError(ErrorKind::kTooManyArguments, "too many arguments");
   }
+  if (!function.compiled_body) function.compiled_body = Compiler(*this).CompileBody(function.body);
   Bindings bindings;
   for (size_t i = 0; i < arguments.size(); ++i) bindings.Bind(function.parameters[i], arguments[i]);
   for (Symbol* local : function.locals) bindings.Bind(local, Value());
-  return EvalBody(function.body);
+  return function.compiled_body->Run(*this);
 }
 
 }  // namespace zav::lisp

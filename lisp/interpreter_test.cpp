@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <pthread.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +17,7 @@
 #include "geometry/outline_vertices.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
+#include "lisp/reader.h"
 #include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
@@ -46,6 +53,32 @@ TEST(InterpreterTest, EachInterpreterIsItsOwnNamespace) {
   EXPECT_TRUE(Evaluate(second, "shared").IsNil());
 }
 
+TEST(InterpreterTest, ReadAllReadsAFileOfExpressionsAndRefusesWhatLoadWouldRefuse) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* printed;  // the expressions printed one after the other; null: a read error
+  };
+  const Case cases[] = {
+      {"comments and blanks only", ";; header\n;| block |;\n\t", ""},
+      {"forms with comments between", "(defun f () 1) ; f\n;| g |; 'x \"s\"\n", "(DEFUN F nil 1) (QUOTE X) \"s\""},
+      {"a right parenthesis closing nothing", "(a) b)", nullptr},
+      {"an open list at the end", "(a) (b", nullptr},
+      {"an open comment at the end", "(a) ;| b", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolTable symbols;
+    if (c.printed == nullptr) {
+      EXPECT_THROW(ReadAll(c.text, symbols), LispError);
+      continue;
+    }
+    std::string printed;
+    for (const Value& form : ReadAll(c.text, symbols)) printed += (printed.empty() ? "" : " ") + Print(form);
+    EXPECT_EQ(printed, c.printed);
+  }
+}
+
 TEST(InterpreterTest, StepBudgetEndsRunawayLoopsAndIsFreshForEachEvaluation) {
   Interpreter in(nullptr, Limits{.max_steps = 10'000});
   EXPECT_EQ(KindOf(in, "(while t)"), ErrorKind::kStepBudget);
@@ -53,6 +86,21 @@ TEST(InterpreterTest, StepBudgetEndsRunawayLoopsAndIsFreshForEachEvaluation) {
   const std::string loop = "(progn (setq i 0) (while (< i 1000) (setq i (1+ i))) i)";
   EXPECT_EQ(Print(Evaluate(in, loop)), "1000");
   EXPECT_EQ(Print(Evaluate(in, loop)), "1000");
+}
+
+// The budget grows with the data an evaluation builds and keeps: a loop that keeps producing
+// runs as long as it needs, one that produces nothing or only throws away ends, and so does
+// one that keeps growing beyond the data limit.
+TEST(InterpreterTest, TheBudgetGrowsWithTheDataKeptAndRunawaysStillEnd) {
+  Interpreter in(nullptr, Limits{.max_steps = 10'000, .max_data_bytes = 1 << 20});
+  // About 60,000 steps, each turn adding to the text it keeps.
+  const std::string producing =
+      "(progn (setq i 0 s \"\") (while (< i 10000) (setq s (strcat s \";0.1;0.2\") i (1+ i))) (strlen s))";
+  EXPECT_EQ(Print(Evaluate(in, producing)), "80000");
+  EXPECT_EQ(KindOf(in, "(while t (setq p (list 1 2 3)))"), ErrorKind::kStepBudget);
+  EXPECT_EQ(KindOf(in, "(progn (setq l nil) (while t (setq l (cons 1 l))))"), ErrorKind::kDataBudget);
+  Evaluate(in, "(setq l nil)");
+  EXPECT_EQ(Print(Evaluate(in, "(+ 1 2)")), "3");
 }
 
 TEST(InterpreterTest, DeepNestingIsAnErrorNotACrash) {
@@ -77,6 +125,35 @@ TEST(InterpreterTest, DeepNestingIsAnErrorNotACrash) {
                                               &LispError::Kind, ErrorKind::kTooDeep)));
   }
   EXPECT_EQ(Print(Evaluate(in, "(+ 1 2)")), "3");
+}
+
+// Runs `work` on a thread of its own with a stack of `stack_bytes`.
+void RunOnStack(size_t stack_bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  auto run = [](void* w) -> void* {
+    (*static_cast<const std::function<void()>*>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// The depth limit is a promise only as far as the stack reaches: on a small stack (or with the
+// larger frames of a sanitizer build) a deep recursion ends with the same error, not a crash.
+TEST(InterpreterTest, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
+  std::optional<ErrorKind> kind;
+  std::string after;
+  RunOnStack(256 * 1024, [&] {
+    Interpreter in;
+    kind = KindOf(in, "(progn (defun down (k) (down (1+ k))) (down 0))");
+    after = Print(Evaluate(in, "(+ 1 2)"));
+  });
+  EXPECT_EQ(kind, ErrorKind::kTooDeep);
+  EXPECT_EQ(after, "3");
 }
 
 TEST(InterpreterTest, RecursionWithinTheLimitWorks) {
@@ -104,6 +181,33 @@ TEST(InterpreterTest, FunctionNamedAndCallReachDefinedFunctions) {
   EXPECT_EQ(Print(in.Call(add, arguments)), "5.5");
   EXPECT_TRUE(in.FunctionNamed("add-missing").IsNil());
   EXPECT_TRUE(in.FunctionNamed("pi").IsNil());  // a variable, not a function
+}
+
+// rtos in decimal mode writes the exact binary value rounded half to even, as std::to_chars
+// does, whatever the magnitude: survey coordinates, ties, tiny and huge numbers.
+TEST(InterpreterTest, RtosWritesWhatToCharsWrites) {
+  Interpreter in;
+  const Value rtos = in.FunctionNamed("rtos");
+  std::mt19937_64 random(14);
+  std::vector<double> numbers = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 1e-5, 7.62939453125e-06,
+                                 9007199254740991.0, 9007199254740992.0, 1e300, 4.9e-324, -1e-17};
+  for (int i = 0; i < 20000; ++i) {
+    numbers.push_back(std::uniform_real_distribution<double>(-1e8, 1e8)(random));
+    numbers.push_back(32500000 + std::uniform_real_distribution<double>(0, 1000)(random));
+    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)));
+    numbers.push_back(static_cast<double>(random() % 100000) / 8);  // ties at low precisions
+  }
+  for (double number : numbers) {
+    for (int precision : {0, 1, 2, 4, 9, 16}) {
+      char buffer[400];
+      auto end = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, precision).ptr;
+      std::string expected(buffer, end);
+      if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+      const Value arguments[] = {Value(number), Value(2), Value(precision)};
+      Value text = in.Call(rtos, arguments);
+      ASSERT_EQ(text.AsString().View(), expected) << number << " to " << precision << " decimals";
+    }
+  }
 }
 
 class SegmentationTest : public testing::Test {
@@ -163,6 +267,16 @@ TEST_F(SegmentationTest, NothingForAShortPathOrAMissingEntity) {
   // handent gives nil for a handle of no entity; asking nil for a point is an error.
   Evaluate(in_, SegmentationFunctionText("DEAD", 0.1, 40));
   EXPECT_EQ(KindOf(in_, std::string(kSegmentationCallText)), ErrorKind::kBadArgumentType);
+}
+
+TEST_F(SegmentationTest, AnOutlineOfManyPointsIsNotCutShortByTheStepBudget) {
+  Interpreter in(&drawing_, Limits{.max_steps = 10'000});
+  drawing_.AddPolyline("2F", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
+  // 4,000 points take some 80,000 steps.
+  in.Evaluate(in.Read(SegmentationFunctionText("2F", 0.1, 400)));
+  const Value result = in.Evaluate(in.Read(kSegmentationCallText));
+  std::string_view text = result.AsString().View();
+  EXPECT_GE(std::count(text.begin(), text.end(), ';'), 2 * 3'999);
 }
 
 TEST_F(SegmentationTest, TheCurveIsLookedUpOncePerEvaluation) {

@@ -15,6 +15,7 @@ const char* ErrorKindName(ErrorKind kind) {
     case ErrorKind::kOverflow: return "overflow";
     case ErrorKind::kConstant: return "constant";
     case ErrorKind::kStepBudget: return "step-budget";
+    case ErrorKind::kDataBudget: return "data-budget";
     case ErrorKind::kTooDeep: return "too-deep";
   }
   return "unknown";

@@ -1,5 +1,5 @@
 // The AutoLISP error: what ends an evaluation (unreadable text, unknown function, wrong
-// argument, division by zero, a spent step budget, too deep a nesting). The kind lets
+// argument, division by zero, a spent budget of steps or data, too deep a nesting). The kind lets
 // callers and tests tell errors apart without parsing messages.
 #pragma once
 
@@ -21,6 +21,7 @@ enum class ErrorKind {
   kOverflow,           // an integer result outside 32 bits
   kConstant,           // an attempt to set nil or T
   kStepBudget,         // the evaluation took more steps than allowed
+  kDataBudget,         // the evaluation built and held more data than allowed
   kTooDeep,            // nesting or recursion deeper than allowed
 };
 

@@ -72,6 +72,12 @@ class Reader {
     return ReadExpression(0);
   }
 
+  std::vector<Value> ReadEvery() {
+    std::vector<Value> expressions;
+    for (SkipBlanksAndComments(); !AtEnd(); SkipBlanksAndComments()) expressions.push_back(ReadTop());
+    return expressions;
+  }
+
  private:
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek() const { return text_[pos_]; }
@@ -212,6 +218,10 @@ class Reader {
 
 Value ReadFirst(std::string_view text, SymbolTable& symbols, int max_depth) {
   return Reader(text, symbols, max_depth).ReadTop();
+}
+
+std::vector<Value> ReadAll(std::string_view text, SymbolTable& symbols, int max_depth) {
+  return Reader(text, symbols, max_depth).ReadEvery();
 }
 
 }  // namespace zav::lisp

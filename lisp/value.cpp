@@ -1,72 +1,280 @@
 #include "lisp/value.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "lisp/lisp_error.h"
+#include "lisp/node.h"
 
 namespace zav::lisp {
 
-String::String(std::string text)
-    : buffer_(text.empty() ? nullptr : std::make_shared<std::string>(std::move(text))),
-      size_(buffer_ ? buffer_->size() : 0) {}
+// A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
+struct StringBuffer : Shared {
+  static constexpr size_t kInlineCapacity = 32;
+  size_t used = 0;  // bytes written so far; views see a prefix of them
+  size_t capacity = kInlineCapacity;
+  char* data = inline_data;
+  char inline_data[kInlineCapacity];
 
-std::string_view String::View() const {
-  return buffer_ ? std::string_view(buffer_->data(), size_) : std::string_view();
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+};
+
+namespace {
+
+// Cells and string buffers are the allocations of every evaluation step; freed blocks are
+// kept on a list of this thread for the next ones. A block may be freed on another thread
+// than the one that made it: it then joins that thread's list.
+constexpr size_t kBlockSize = 64;
+constexpr size_t kMaxFreeBlocks = size_t{1} << 16;
+static_assert(sizeof(Cons) <= kBlockSize && sizeof(StringBuffer) <= kBlockSize);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+thread_local FreeBlock* free_blocks = nullptr;
+thread_local size_t free_block_count = 0;
+thread_local bool blocks_drained = false;  // the thread is ending: blocks go back at once
+thread_local int64_t live_bytes = 0;  // may go below 0 where data made elsewhere is freed
+
+struct BlockListDrain {
+  ~BlockListDrain() {
+    blocks_drained = true;
+    while (free_blocks) {
+      FreeBlock* block = free_blocks;
+      free_blocks = block->next;
+      ::operator delete(block);
+    }
+    free_block_count = 0;
+  }
+};
+
+void* AllocateBlock() {
+  live_bytes += static_cast<int64_t>(kBlockSize);
+  if (FreeBlock* block = free_blocks) {
+    free_blocks = block->next;
+    --free_block_count;
+    return block;
+  }
+  return ::operator new(kBlockSize);
 }
 
-String String::Append(std::string_view tail) const {
-  if (tail.empty()) return *this;
+void FreeBlockMemory(void* memory) {
+  live_bytes -= static_cast<int64_t>(kBlockSize);
+  if (blocks_drained || free_block_count >= kMaxFreeBlocks) {
+    ::operator delete(memory);
+    return;
+  }
+  if (free_block_count == 0) {
+    thread_local BlockListDrain drain;  // frees the list when the thread ends
+  }
+  auto* block = static_cast<FreeBlock*>(memory);
+  block->next = free_blocks;
+  free_blocks = block;
+  ++free_block_count;
+}
+
+}  // namespace
+
+int64_t LiveDataBytes() { return live_bytes; }
+
+namespace {
+
+// Makes room for `extra` more bytes after `used`, keeping the bytes written so far.
+void Reserve(StringBuffer& buffer, size_t extra) {
+  if (buffer.capacity - buffer.used >= extra) return;
+  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
+  char* data = static_cast<char*>(::operator new(capacity));
+  std::memcpy(data, buffer.data, buffer.used);
+  if (buffer.data != buffer.inline_data) {
+    live_bytes -= static_cast<int64_t>(buffer.capacity);
+    ::operator delete(buffer.data);
+  }
+  live_bytes += static_cast<int64_t>(capacity);
+  buffer.data = data;
+  buffer.capacity = capacity;
+}
+
+}  // namespace
+
+void* StringBuffer::operator new(size_t) { return AllocateBlock(); }
+void StringBuffer::operator delete(void* block) { FreeBlockMemory(block); }
+void* Cons::operator new(size_t) { return AllocateBlock(); }
+void Cons::operator delete(void* cell) { FreeBlockMemory(cell); }
+
+String::String(std::string_view text) : size_(text.size()) {
+  if (text.empty()) return;
+  buffer_ = new StringBuffer();
+  Reserve(*buffer_, text.size());
+  std::memcpy(buffer_->data, text.data(), text.size());
+  buffer_->used = text.size();
+}
+
+String::String(const String& other) : buffer_(other.buffer_), size_(other.size_) {
+  if (buffer_) ++buffer_->holders;
+}
+
+String::String(String&& other) noexcept : buffer_(other.buffer_), size_(other.size_) {
+  other.buffer_ = nullptr;
+  other.size_ = 0;
+}
+
+String& String::operator=(String other) noexcept {
+  std::swap(buffer_, other.buffer_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+namespace {
+
+void FreeBuffer(StringBuffer* buffer) {
+  if (buffer->data != buffer->inline_data) {
+    live_bytes -= static_cast<int64_t>(buffer->capacity);
+    ::operator delete(buffer->data);
+  }
+  delete buffer;
+}
+
+}  // namespace
+
+String::~String() {
+  if (buffer_ && --buffer_->holders == 0) FreeBuffer(buffer_);
+}
+
+std::string_view String::View() const {
+  return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view();
+}
+
+
+String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
+
+String String::Append(std::span<const std::string_view> tails) const {
+  size_t extra = 0;
+  for (std::string_view tail : tails) extra += tail.size();
+  if (extra == 0) return *this;
   String result;
-  if (buffer_ && buffer_->size() == size_) {
+  if (buffer_ && buffer_->used == size_) {
     // This view ends where the buffer ends: grow the buffer in place. A tail that lies in
-    // the buffer itself is copied first, since growing may move the buffer.
-    const char* data = buffer_->data();
-    if (tail.data() >= data && tail.data() < data + buffer_->size()) {
-      std::string copy(tail);
-      buffer_->append(copy);
-    } else {
-      buffer_->append(tail);
+    // the buffer itself is taken from its new place, since growing may move the buffer.
+    const char* old_data = buffer_->data;
+    const size_t old_used = buffer_->used;
+    Reserve(*buffer_, extra);
+    for (std::string_view tail : tails) {
+      const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
+      const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
+      std::memmove(buffer_->data + buffer_->used, from, tail.size());
+      buffer_->used += tail.size();
     }
     result.buffer_ = buffer_;
+    ++buffer_->holders;
   } else {
-    auto grown = std::make_shared<std::string>();
-    grown->reserve(size_ + tail.size());
-    grown->append(View());
-    grown->append(tail);
-    result.buffer_ = std::move(grown);
+    auto* grown = new StringBuffer();
+    Reserve(*grown, size_ + extra);
+    if (size_ > 0) std::memcpy(grown->data, buffer_->data, size_);
+    grown->used = size_;
+    for (std::string_view tail : tails) {
+      std::memcpy(grown->data + grown->used, tail.data(), tail.size());
+      grown->used += tail.size();
+    }
+    result.buffer_ = grown;
   }
-  result.size_ = size_ + tail.size();
+  result.size_ = size_ + extra;
   return result;
 }
 
-std::shared_ptr<Cons> Value::TakeUniqueCons() {
-  auto* cons = std::get_if<std::shared_ptr<Cons>>(&data_);
-  if (!cons || cons->use_count() != 1) return nullptr;
-  auto taken = std::move(*cons);
-  data_ = std::monostate();
+Function::Function() { live_bytes += static_cast<int64_t>(sizeof(Function)); }
+Function::~Function() { live_bytes -= static_cast<int64_t>(sizeof(Function)); }
+
+Value::Value(String s) : type_(Type::kString) {
+  shared_ = s.buffer_;
+  size_ = s.size_;
+  s.buffer_ = nullptr;
+  s.size_ = 0;
+}
+
+Value Value::Adopt(Cons* cons) {
+  Value v;
+  v.type_ = Type::kList;
+  v.shared_ = cons;
+  return v;
+}
+
+Value Value::Adopt(const Function* function) {
+  Value v;
+  v.type_ = Type::kFunction;
+  v.shared_ = function;
+  return v;
+}
+
+String Value::AsString() const {
+  String text;
+  text.buffer_ = static_cast<StringBuffer*>(const_cast<Shared*>(shared_));
+  text.size_ = size_;
+  if (text.buffer_) ++text.buffer_->holders;
+  return text;
+}
+
+std::string_view Value::TextView() const {
+  return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
+}
+
+void Value::Destroy() {
+  switch (type_) {
+    case Type::kString: FreeBuffer(static_cast<StringBuffer*>(const_cast<Shared*>(shared_))); break;
+    case Type::kList: delete static_cast<const Cons*>(shared_); break;
+    case Type::kFunction: delete static_cast<const Function*>(shared_); break;
+    default: break;
+  }
+  type_ = Type::kNil;
+  bits_ = 0;
+}
+
+Cons* Value::TakeUniqueCons() {
+  if (type_ != Type::kList || shared_->holders != 1) return nullptr;
+  Cons* taken = static_cast<Cons*>(const_cast<Shared*>(shared_));
+  type_ = Type::kNil;
+  bits_ = 0;
   return taken;
 }
 
-Cons::~Cons() {
-  // Conses freed while another ~Cons is running are queued here instead of being freed
-  // recursively; the outermost destructor drains the queue.
-  thread_local std::vector<std::shared_ptr<Cons>> pending;
-  thread_local bool draining = false;
-  if (auto c = car.TakeUniqueCons()) pending.push_back(std::move(c));
-  if (auto c = cdr.TakeUniqueCons()) pending.push_back(std::move(c));
-  if (draining) return;
-  draining = true;
-  while (!pending.empty()) {
-    auto next = std::move(pending.back());
-    pending.pop_back();
-    next.reset();  // runs ~Cons of `next`, which queues its own children
-  }
-  draining = false;
+namespace {
+
+// Cells whose car held the last hold of a list, freed by the outermost ~Cons.
+thread_local size_t pending_cells = 0;
+thread_local bool draining_cells = false;
+std::vector<Cons*>& PendingCells() {
+  thread_local std::vector<Cons*> pending;
+  return pending;
 }
 
-Value MakeCons(Value car, Value cdr) {
-  return Value(std::make_shared<Cons>(std::move(car), std::move(cdr)));
+}  // namespace
+
+Cons::~Cons() {
+  // No list is freed by recursion, so that no list overflows the stack: the rest of a list is
+  // freed in a loop here, a nested list in the car is queued for the outermost destructor.
+  if (Cons* c = car.TakeUniqueCons()) {
+    PendingCells().push_back(c);
+    ++pending_cells;
+  }
+  for (Cons* next = cdr.TakeUniqueCons(); next != nullptr;) {
+    Cons* after = next->cdr.TakeUniqueCons();
+    delete next;  // its cdr is nil now; a list in its car is queued
+    next = after;
+  }
+  if (draining_cells || pending_cells == 0) return;
+  draining_cells = true;
+  std::vector<Cons*>& pending = PendingCells();
+  while (!pending.empty()) {
+    Cons* next = pending.back();
+    pending.pop_back();
+    --pending_cells;
+    delete next;
+  }
+  draining_cells = false;
 }
+
+Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
 
 Value MakeList(std::span<const Value> elements) {
   ListBuilder list;
@@ -75,14 +283,13 @@ Value MakeList(std::span<const Value> elements) {
 }
 
 void ListBuilder::Add(Value element) {
-  auto cell = std::make_shared<Cons>(std::move(element), Value());
-  Cons* raw = cell.get();
+  Cons* cell = new Cons(std::move(element), Value());
   if (last_) {
-    last_->cdr = Value(std::move(cell));
+    last_->cdr = Value::Adopt(cell);
   } else {
-    head_ = Value(std::move(cell));
+    head_ = Value::Adopt(cell);
   }
-  last_ = raw;
+  last_ = cell;
 }
 
 void ListBuilder::SetTail(Value tail) {

@@ -1,28 +1,43 @@
 // The AutoLISP data: nil, integers, reals, strings, symbols, lists and dotted pairs, entity
-// names and functions. A Value is a small handle; lists and strings share their storage, so
-// copying a Value is cheap. Symbols belong to the Interpreter that interned them.
+// names and functions. A Value is a small handle; lists, strings and functions share their
+// storage through a count of holders, so copying a Value is cheap. The count is not atomic:
+// the values of one interpreter are used by one thread at a time. Symbols belong to the
+// Interpreter that interned them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace zav::lisp {
 
 class Interpreter;
 class Value;
+class Node;
 struct Symbol;
 struct Cons;
 struct Function;
+struct StringBuffer;
 
 // An entity of a drawing, as that drawing identifies it.
 struct EntityName {
   uint64_t id = 0;
   bool operator==(const EntityName&) const = default;
+};
+
+// The balance of the bytes of AutoLISP data (string buffers, list cells, functions) made minus
+// freed on this thread; its growth during an evaluation is the data the evaluation holds, with
+// which the evaluation budget grows.
+int64_t LiveDataBytes();
+
+// What lists, strings and functions share: the count of the values holding them.
+struct Shared {
+  mutable uint32_t holders = 1;
 };
 
 // An immutable string viewing the first `size` bytes of a buffer that it may share with
@@ -32,68 +47,123 @@ struct EntityName {
 class String {
  public:
   String() = default;
-  explicit String(std::string text);
+  explicit String(std::string_view text);
+  String(const String& other);
+  String(String&& other) noexcept;
+  String& operator=(String other) noexcept;
+  ~String();
+
   std::string_view View() const;
   size_t Size() const { return size_; }
   String Append(std::string_view tail) const;
-  bool SameStorage(const String& other) const {
-    return buffer_ == other.buffer_ && size_ == other.size_;
-  }
+  // The same, with several tails at once (one growth of the buffer).
+  String Append(std::span<const std::string_view> tails) const;
+  bool SameStorage(const String& other) const { return buffer_ == other.buffer_ && size_ == other.size_; }
 
  private:
-  std::shared_ptr<std::string> buffer_;  // null for the empty string
+  friend class Value;
+  StringBuffer* buffer_ = nullptr;  // null for the empty string
   size_t size_ = 0;
 };
 
-enum class Type { kNil, kInt, kReal, kString, kSymbol, kList, kEntity, kFunction };
+enum class Type : uint8_t { kNil, kInt, kReal, kString, kSymbol, kList, kEntity, kFunction };
 
 class Value {
  public:
-  Value() = default;  // nil
-  Value(int32_t i) : data_(i) {}
-  Value(double r) : data_(r) {}
-  Value(String s) : data_(std::move(s)) {}
-  Value(Symbol* s) : data_(s) {}
-  Value(std::shared_ptr<Cons> c) : data_(std::move(c)) {}
-  Value(EntityName e) : data_(e) {}
-  Value(std::shared_ptr<const Function> f) : data_(std::move(f)) {}
-  static Value Text(std::string text) { return Value(String(std::move(text))); }
+  Value() {}  // nil
+  Value(int32_t i) : type_(Type::kInt) { int_ = i; }
+  Value(double r) : type_(Type::kReal) { real_ = r; }
+  Value(String s);
+  Value(Symbol* s) : type_(Type::kSymbol) { symbol_ = s; }
+  Value(EntityName e) : type_(Type::kEntity) { entity_ = e.id; }
+  static Value Text(std::string_view text) { return Value(String(text)); }
+  // Takes one hold of a cell or function (the caller's, as counted at its creation).
+  static Value Adopt(Cons* cons);
+  static Value Adopt(const Function* function);
 
-  Type GetType() const { return static_cast<Type>(data_.index()); }
-  bool IsNil() const { return GetType() == Type::kNil; }
-  bool IsCons() const { return GetType() == Type::kList; }
+  Value(const Value& other) : type_(other.type_), bits_(other.bits_), size_(other.size_) {
+    if (HoldsShared()) ++shared_->holders;
+  }
+  Value(Value&& other) noexcept : type_(other.type_), bits_(other.bits_), size_(other.size_) {
+    other.type_ = Type::kNil;
+    other.bits_ = 0;
+  }
+  Value& operator=(const Value& other) {
+    if (other.HoldsShared()) ++other.shared_->holders;
+    Release();
+    type_ = other.type_;
+    bits_ = other.bits_;
+    size_ = other.size_;
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      Release();
+      type_ = other.type_;
+      bits_ = other.bits_;
+      size_ = other.size_;
+      other.type_ = Type::kNil;
+      other.bits_ = 0;
+    }
+    return *this;
+  }
+  ~Value() { Release(); }
+
+  Type GetType() const { return type_; }
+  bool IsNil() const { return type_ == Type::kNil; }
+  bool IsCons() const { return type_ == Type::kList; }
   bool IsList() const { return IsNil() || IsCons(); }
-  bool IsNumber() const { return GetType() == Type::kInt || GetType() == Type::kReal; }
-  bool IsString() const { return GetType() == Type::kString; }
-  bool IsSymbol() const { return GetType() == Type::kSymbol; }
-  bool IsFunction() const { return GetType() == Type::kFunction; }
+  bool IsNumber() const { return type_ == Type::kInt || type_ == Type::kReal; }
+  bool IsString() const { return type_ == Type::kString; }
+  bool IsSymbol() const { return type_ == Type::kSymbol; }
+  bool IsFunction() const { return type_ == Type::kFunction; }
 
   // Accessors; each requires the matching type.
-  int32_t AsInt() const { return std::get<int32_t>(data_); }
-  double AsReal() const { return std::get<double>(data_); }
-  double AsNumber() const { return GetType() == Type::kInt ? AsInt() : AsReal(); }
-  const String& AsString() const { return std::get<String>(data_); }
-  Symbol* AsSymbol() const { return std::get<Symbol*>(data_); }
-  const Cons& AsCons() const { return *std::get<std::shared_ptr<Cons>>(data_); }
-  EntityName AsEntity() const { return std::get<EntityName>(data_); }
-  const Function& AsFunction() const { return *std::get<std::shared_ptr<const Function>>(data_); }
+  int32_t AsInt() const { return int_; }
+  double AsReal() const { return real_; }
+  double AsNumber() const { return type_ == Type::kInt ? int_ : real_; }
+  String AsString() const;
+  std::string_view TextView() const;  // the text of a string
+  Symbol* AsSymbol() const { return symbol_; }
+  const Cons& AsCons() const;
+  EntityName AsEntity() const { return EntityName{entity_}; }
+  const Function& AsFunction() const;
 
  private:
   friend struct Cons;
-  // The cons cell when this value is the only owner of it, else null.
-  std::shared_ptr<Cons> TakeUniqueCons();
+  // The cell when this value is its only holder (this value becomes nil), else null.
+  Cons* TakeUniqueCons();
+  bool HoldsShared() const {
+    constexpr unsigned kShared = (1u << static_cast<unsigned>(Type::kString)) |
+                                 (1u << static_cast<unsigned>(Type::kList)) |
+                                 (1u << static_cast<unsigned>(Type::kFunction));
+    return ((1u << static_cast<unsigned>(type_)) & kShared) != 0 && shared_ != nullptr;
+  }
+  void Release() {
+    if (HoldsShared() && --shared_->holders == 0) Destroy();
+  }
+  void Destroy();  // of the shared object whose last holder this was
 
-  std::variant<std::monostate, int32_t, double, String, Symbol*, std::shared_ptr<Cons>,
-               EntityName, std::shared_ptr<const Function>>
-      data_;
+  Type type_ = Type::kNil;
+  union {
+    uint64_t bits_ = 0;
+    int32_t int_;
+    double real_;
+    Symbol* symbol_;
+    uint64_t entity_;
+    const Shared* shared_;  // string buffer (null for ""), cons cell or function
+  };
+  size_t size_ = 0;  // of a string: the bytes it views
 };
 
-struct Cons {
+struct Cons : Shared {
   Cons(Value head, Value tail) : car(std::move(head)), cdr(std::move(tail)) {}
   // Frees long and deeply nested lists without recursion, so that no list overflows the stack.
   ~Cons();
   Cons(const Cons&) = delete;
   Cons& operator=(const Cons&) = delete;
+  static void* operator new(size_t size);
+  static void operator delete(void* cell);
 
   Value car;
   Value cdr;
@@ -105,11 +175,18 @@ struct Symbol {
 };
 
 using BuiltinFunction = Value (*)(Interpreter&, std::span<const Value> arguments);
-using SpecialForm = Value (*)(Interpreter&, const Value& operands);
+class Compiler;
+// Turns the operands of a special form into the code that evaluates the form.
+using SpecialForm = std::unique_ptr<Node> (*)(Compiler&, const Value& operands);
 
 // A function value: built in (arguments evaluated), a special form (operands unevaluated)
 // or defined by defun or lambda (parameters and locals bound dynamically during the call).
-struct Function {
+struct Function : Shared {
+  Function();
+  ~Function();
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
+
   enum class Kind { kBuiltin, kSpecial, kUser };
   Kind kind = Kind::kBuiltin;
   std::string name;
@@ -118,6 +195,8 @@ struct Function {
   std::vector<Symbol*> parameters;
   std::vector<Symbol*> locals;
   Value body;  // the list of body expressions
+  // The body compiled at the first call.
+  mutable std::unique_ptr<Node> compiled_body;
 };
 
 Value MakeCons(Value car, Value cdr);
@@ -163,6 +242,9 @@ class Elements {
  private:
   const Value& list_;
 };
+
+inline const Cons& Value::AsCons() const { return *static_cast<const Cons*>(shared_); }
+inline const Function& Value::AsFunction() const { return *static_cast<const Function*>(shared_); }
 
 // The same object (eq): identical symbols, conses, strings' storage; equal numbers.
 bool Eq(const Value& a, const Value& b);

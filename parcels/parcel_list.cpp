@@ -183,7 +183,7 @@ const char* StatusName(ParcelStatus status) {
     case ParcelStatus::kNoAttribute: return "no label with the tag";
     case ParcelStatus::kNotLwPolyline: return "no polygon: not a lightweight polyline";
     case ParcelStatus::kFewerThanThreePoints: return "no polygon: fewer than three points";
-    case ParcelStatus::kSegmentationFailed: return "no polygon: evaluation budget";
+    case ParcelStatus::kSegmentationFailed: return "no polygon: segmentation failed";
     case ParcelStatus::kSelfIntersecting: return "self-intersecting";
   }
   return "";

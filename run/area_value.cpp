@@ -58,7 +58,7 @@ void WriteValueToAttribute(host::BlockReference& reference, double value, const 
                              parameters.ValueSuffix);
     }
     attribute->SetTextString(*text);
-    if (observer) observer->AttributeWritten(*reference_handle, attribute_tag, old_text, *text);
+    if (observer) observer->AttributeWritten(*reference_handle, attribute->Handle(), attribute_tag, old_text, *text);
   }
 }
 

@@ -72,6 +72,7 @@ class WriteValueTest : public ::testing::Test {
       auto attribute = std::make_shared<NiceMock<MockAttribute>>();
       ON_CALL(*attribute, TagString()).WillByDefault(Return(tag));
       ON_CALL(*attribute, TextString()).WillByDefault(Return(text));
+      ON_CALL(*attribute, Handle()).WillByDefault(Return("B" + std::to_string(attributes_.size() + 1)));
       ON_CALL(*attribute, SetTextString(_)).WillByDefault([this, tag](const std::string& t) {
         written_.push_back(tag + "=" + t);
       });
@@ -139,9 +140,9 @@ TEST_F(WriteValueTest, AFailingAttributeLeavesTheRestOfTheReference) {
 
 class RecordingObserver : public RunObserver {
  public:
-  void AttributeWritten(const std::string& handle, const std::string& tag, const std::string& old_text,
-                        const std::string& new_text) override {
-    log.push_back("written " + handle + " " + tag + " '" + old_text + "' '" + new_text + "'");
+  void AttributeWritten(const std::string& handle, const std::string& attribute, const std::string& tag,
+                        const std::string& old_text, const std::string& new_text) override {
+    log.push_back("written " + handle + "/" + attribute + " " + tag + " '" + old_text + "' '" + new_text + "'");
   }
   void AttributeKept(const std::string& handle, const std::string& tag, const std::string& text) override {
     log.push_back("kept " + handle + " " + tag + " '" + text + "'");
@@ -150,10 +151,15 @@ class RecordingObserver : public RunObserver {
 };
 
 TEST_F(WriteValueTest, ObserverHearsOfWrittenAndKeptAttributes) {
-  Give({{"F", ""}, {"f", "held"}});
+  Give({{"F", ""}, {"f", "held"}, {"F", "x"}});
   RecordingObserver observer;
   Write("F", false, &observer);
-  EXPECT_EQ(observer.log, (std::vector<std::string>{"written A1 F '' 'F=10,5'", "kept A1 f 'held'"}));
+  EXPECT_EQ(observer.log, (std::vector<std::string>{"written A1/B1 F '' 'F=10,5'", "kept A1 f 'held'", "kept A1 F 'x'"}));
+  observer.log.clear();
+  Write("F", true, &observer);
+  EXPECT_EQ(observer.log, (std::vector<std::string>{"written A1/B1 F '' 'F=10,5'", "written A1/B2 f 'held' 'F=10,5'",
+                                                    "written A1/B3 F 'x' 'F=10,5'"}))
+      << "each attribute of the tag under its own handle";
 }
 
 TEST_F(WriteValueTest, WithoutObserverTheHandleIsNotRead) {

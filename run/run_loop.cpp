@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "geometry/outline_vertices.h"
 #include "run/area_value.h"
+#include "run/present_markers.h"
 #include "run/selection_queries.h"
 
 namespace zav {
@@ -18,9 +19,6 @@ constexpr const char* kTempUcsName = "ZAV_TempUCS";
 // the point it stands on even when its graphics reach beyond the outline.
 constexpr double kShrinkFactor = 0.001;
 constexpr double kRestoreFactor = 1000.0;
-constexpr const char* kMarkerLayer = "0";
-constexpr int32_t kMarkerColor = 1;  // red
-constexpr int32_t kMarkerLineweight = 200;  // 2.00 mm
 
 // A named set that GetSelectionSet could not provide fails the statement that needs it.
 host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
@@ -30,9 +28,10 @@ host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
 
 class Run {
  public:
-  Run(const RunParameters& parameters, RunObserver* observer, host::HostDocument& document,
-      const std::shared_ptr<host::HostApplication>& lisp_application)
+  Run(const RunParameters& parameters, const RunChoices& choices, RunObserver* observer,
+      host::HostDocument& document, const std::shared_ptr<host::HostApplication>& lisp_application)
       : parameters_(parameters),
+        choices_(choices),
         observer_(observer),
         document_(document),
         lisp_application_(lisp_application),
@@ -61,6 +60,7 @@ class Run {
     if (SelectBlocksByName(labels_, parameters_.BlName, true) > 0) {
       shrunk_ = ScaleBlocks(*labels_, kShrinkFactor);
     }
+    if (choices_.SkipPresentMarkers) present_.Gather(markers_ = GetSelectionSet(document_, "Markers", true));
     outline_count_ = SelectByLayer(outlines_, parameters_.PolygonLayer);
     if (observer_) observer_->OutlinesFound(std::max(outline_count_, 0));
   }
@@ -71,6 +71,11 @@ class Run {
     if (member && *member && observer_) observer_->OutlineBegun(i, **member);
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
+    std::string handle;  // asked for only when someone looks on
+    if (observer_) {
+      handle = mode_.Value([&] { return outline->Handle(); }).value_or("");
+      observer_->OutlineStarted(handle);
+    }
     VertexList polygon = GetOutlineVertices(document_, lisp_application_, *outline,
                                             parameters_.CalcSegmentierung, parameters_.SplineSegDist);
     if (observer_) observer_->OutlinePolygon(polygon);
@@ -81,7 +86,10 @@ class Run {
     labels_doubt.Step([&] { Held(labels_).Clear(); });
     deduction_sets.Step([&] { Held(window_).Clear(); });
     deduction_sets.Step([&] { Held(crossing_).Clear(); });
-    if (polygon.size() / 3 <= 2) return false;
+    if (polygon.size() / 3 <= 2) {
+      if (observer_) observer_->OutlineWithoutPolygon(handle);
+      return false;
+    }
 
     mode_.Step([&] {
       host::BoundingBox box = outline->GetBoundingBox();
@@ -100,7 +108,9 @@ class Run {
   // The sum of the areas of the deduction polylines wholly inside the outline; those crossing its
   // boundary get a marker copy instead. Failures that leave the sum in doubt go to `doubt`.
   double Deductions(host::LwPolyline& outline, const VertexList& polygon, SkipAndContinue& doubt) {
-    doubt.Step([&] { Held(window_).SelectByPolygon(host::kSelectWindowPolygon, polygon, deduction_filter_); });
+    // The window set holds what is subtracted: wholly inside, or also touching from inside.
+    const int inside_mode = choices_.SubtractTouching ? host::kSelectCoveredByPolygon : host::kSelectWindowPolygon;
+    doubt.Step([&] { Held(window_).SelectByPolygon(inside_mode, polygon, deduction_filter_); });
     doubt.Step([&] { Held(crossing_).SelectByPolygon(host::kSelectCrossingPolygon, polygon, deduction_filter_); });
     int32_t candidates = doubt.Value([&] { return Held(crossing_).Count(); }).value_or(0);
     if (doubt.Failed() || candidates <= 0) return 0.0;
@@ -138,24 +148,31 @@ class Run {
     return handles;
   }
 
-  // Adds a red, heavy copy of a deduction polyline that crosses the outline.
+  // Adds a red, heavy copy of a deduction polyline that crosses the outline, unless asked to
+  // leave it out where an identical one was in the drawing before the run. Copies this run adds
+  // do not count: a deduction crossing two outlines is marked for each, as in the dialog's run.
   void Mark(host::LwPolyline& candidate, const std::string& handle) {
+    if (choices_.SkipPresentMarkers) {
+      auto present = mode_.Value([&] { return present_.Find(candidate); });
+      if (present && *present) {
+        if (observer_) observer_->MarkerPresent(handle, **present);
+        return;
+      }
+    }
     auto copy = mode_.Value([&] { return candidate.Copy(); }).value_or(nullptr);
     if (!copy) return;
     mode_.Step([&] { copy->SetLayer(kMarkerLayer); });
     mode_.Step([&] { copy->Setcolor(kMarkerColor); });
     mode_.Step([&] { copy->SetLineweight(kMarkerLineweight); });
     mode_.Step([&] { copy->Update(); });
-    if (observer_) {
-      auto copy_handle = mode_.Value([&] { return copy->Handle(); });
-      observer_->MarkerAdded(handle, copy_handle.value_or(""));
-    }
+    auto copy_handle = observer_ ? mode_.Value([&] { return copy->Handle(); }) : std::nullopt;
+    if (observer_) observer_->MarkerAdded(handle, copy_handle.value_or(""));
   }
 
   void WriteLabels(host::LwPolyline& outline, int32_t label_count, double deductions) {
     auto area = mode_.Value([&] { return outline.Area(); });
     if (!area) return;
-    double value = *area - deductions;
+    double value = (*area - deductions) * choices_.AreaFactor;
     if (observer_) observer_->ValueComputed(value);
     for (int32_t b = 0; b < label_count; ++b) {
       mode_.Step([&] {
@@ -175,6 +192,8 @@ class Run {
     if (saved_ucs_) mode_.Step([&] { document_.SetActiveUCS(saved_ucs_); });
     mode_.Step([&] { document_.SelectionSets()->Item("OutLines")->Delete(); });
     mode_.Step([&] { document_.SelectionSets()->Item("Labels")->Delete(); });
+    if (markers_) mode_.Step([&] { markers_->Delete(); });
+    markers_.reset();
     ZoomExtents();
     saved_ucs_.reset();
     mode_.Clear();
@@ -185,6 +204,7 @@ class Run {
   }
 
   const RunParameters& parameters_;
+  const RunChoices& choices_;
   RunObserver* observer_;
   host::HostDocument& document_;
   const std::shared_ptr<host::HostApplication>& lisp_application_;
@@ -195,6 +215,8 @@ class Run {
   std::shared_ptr<host::Ucs> saved_ucs_;
   std::shared_ptr<host::HostApplication> application_;
   std::shared_ptr<host::SelectionSet> outlines_, window_, crossing_, labels_;
+  std::shared_ptr<host::SelectionSet> markers_;  // only to gather the present markers
+  PresentMarkers present_;
   std::vector<ScaledReference> shrunk_;
   int32_t outline_count_ = 0;
 };
@@ -202,8 +224,8 @@ class Run {
 }  // namespace
 
 void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
-                     const RunParameters& parameters, RunObserver* observer) {
-  Run(parameters, observer, document, application).Execute();
+                     const RunParameters& parameters, RunObserver* observer, const RunChoices& choices) {
+  Run(parameters, choices, observer, document, application).Execute();
 }
 
 std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name) {

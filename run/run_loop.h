@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/cad_host.h"
+#include "run/run_choices.h"
 #include "run/run_observer.h"
 #include "run/run_parameters.h"
 
@@ -15,9 +16,10 @@ namespace zav {
 
 // One whole run on `document`; segmented outlines are computed by the Visual LISP of
 // `application`. Failures only leave work undone; a failure that leaves an outline's value or
-// its labels in doubt writes nothing for that outline.
+// its labels in doubt writes nothing for that outline. `choices` default to the dialog's run.
 void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
-                     const RunParameters& parameters, RunObserver* observer = nullptr);
+                     const RunParameters& parameters, RunObserver* observer = nullptr,
+                     const RunChoices& choices = {});
 
 // Adds a UCS equal to the world system under `name` to the document's collection. Fails on a
 // failing host call.

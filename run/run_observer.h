@@ -28,9 +28,15 @@ class RunObserver {
   virtual void ValueComputed(double /*value*/) {}
   // Member `index` of `count` is done; `has_polygon` says whether it gave more than two points.
   virtual void OutlineDone(int32_t /*index*/, int32_t /*count*/, bool /*has_polygon*/) {}
+  // An outline (a lightweight polyline) gave fewer than three points, so it got no value: in
+  // segmented mode also when its AutoLISP evaluation failed or a limit stopped it.
+  virtual void OutlineWithoutPolygon(const std::string& /*handle*/) {}
+  // The outline whose labels are written next: the writes until its OutlineDone are its own.
+  virtual void OutlineStarted(const std::string& /*handle*/) {}
   // An attribute of the block reference received a new text.
-  virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*tag*/,
-                                const std::string& /*old_text*/, const std::string& /*new_text*/) {}
+  virtual void AttributeWritten(const std::string& /*reference_handle*/, const std::string& /*attribute_handle*/,
+                                const std::string& /*tag*/, const std::string& /*old_text*/,
+                                const std::string& /*new_text*/) {}
   // An attribute kept its text because it held one and overwriting was off.
   virtual void AttributeKept(const std::string& /*reference_handle*/, const std::string& /*tag*/,
                              const std::string& /*text*/) {}
@@ -38,6 +44,9 @@ class RunObserver {
   virtual void DeductionSubtracted(const std::string& /*handle*/, double /*area*/) {}
   // A deduction polyline crossing the current outline received a red marker copy.
   virtual void MarkerAdded(const std::string& /*source_handle*/, const std::string& /*copy_handle*/) {}
+  // A deduction polyline crossing the current outline got no marker copy, since an identical one
+  // is in the drawing (RunChoices::SkipPresentMarkers).
+  virtual void MarkerPresent(const std::string& /*source_handle*/, const std::string& /*marker_handle*/) {}
 };
 
 // Passes every notice on to two observers, first to `first`.
@@ -55,9 +64,13 @@ class ObserverPair : public RunObserver {
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override {
     Both([&](RunObserver& o) { o.OutlineDone(index, count, has_polygon); });
   }
-  void AttributeWritten(const std::string& reference_handle, const std::string& tag, const std::string& old_text,
-                        const std::string& new_text) override {
-    Both([&](RunObserver& o) { o.AttributeWritten(reference_handle, tag, old_text, new_text); });
+  void OutlineWithoutPolygon(const std::string& handle) override {
+    Both([&](RunObserver& o) { o.OutlineWithoutPolygon(handle); });
+  }
+  void OutlineStarted(const std::string& handle) override { Both([&](RunObserver& o) { o.OutlineStarted(handle); }); }
+  void AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,
+                        const std::string& tag, const std::string& old_text, const std::string& new_text) override {
+    Both([&](RunObserver& o) { o.AttributeWritten(reference_handle, attribute_handle, tag, old_text, new_text); });
   }
   void AttributeKept(const std::string& reference_handle, const std::string& tag, const std::string& text) override {
     Both([&](RunObserver& o) { o.AttributeKept(reference_handle, tag, text); });
@@ -67,6 +80,9 @@ class ObserverPair : public RunObserver {
   }
   void MarkerAdded(const std::string& source_handle, const std::string& copy_handle) override {
     Both([&](RunObserver& o) { o.MarkerAdded(source_handle, copy_handle); });
+  }
+  void MarkerPresent(const std::string& source_handle, const std::string& marker_handle) override {
+    Both([&](RunObserver& o) { o.MarkerPresent(source_handle, marker_handle); });
   }
 
  private:

@@ -24,7 +24,7 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   }
   mode.Step([&] { o.vertices = static_cast<int32_t>(polyline->Coordinates().size() / 2); });
   mode.Step([&] { o.closed = polyline->Closed(); });
-  mode.Step([&] { o.gross_area = polyline->Area(); });
+  mode.Step([&] { o.gross_area = polyline->Area() * area_factor_; });
   path_length_ = segmented_ ? PolylineLength(outline) : 0;
 }
 
@@ -50,7 +50,7 @@ void RunRecorder::ValueComputed(double value) {
 }
 
 void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
-                                   const std::string& new_text) {
+                                   const std::string&, const std::string& new_text) {
   if (OutlineOutcome* o = Current()) o->written.push_back({reference_handle, new_text});
 }
 
@@ -59,11 +59,15 @@ void RunRecorder::AttributeKept(const std::string& reference_handle, const std::
 }
 
 void RunRecorder::DeductionSubtracted(const std::string& handle, double area) {
-  if (OutlineOutcome* o = Current()) o->subtracted.push_back({handle, area});
+  if (OutlineOutcome* o = Current()) o->subtracted.push_back({handle, area * area_factor_});
 }
 
 void RunRecorder::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
   if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, copy_handle});
+}
+
+void RunRecorder::MarkerPresent(const std::string& source_handle, const std::string& marker_handle) {
+  if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, marker_handle});
 }
 
 void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
@@ -74,19 +78,6 @@ void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
   else if (!o->kept.empty()) o->result = OutlineResult::kKept;
   else if (!o->labels.empty()) o->result = OutlineResult::kNoAttribute;
   else o->result = OutlineResult::kNoLabel;
-}
-
-const char* OutlineResultName(OutlineResult result) {
-  switch (result) {
-    case OutlineResult::kWritten: return "written";
-    case OutlineResult::kKept: return "kept (held text)";
-    case OutlineResult::kNoLabel: return "no label";
-    case OutlineResult::kNoAttribute: return "no label with the tag";
-    case OutlineResult::kNotLwPolyline: return "no polygon: not a lightweight polyline";
-    case OutlineResult::kFewerThanThreePoints: return "no polygon: fewer than three points";
-    case OutlineResult::kSegmentationFailed: return "no polygon: segmentation failed (evaluation budget)";
-  }
-  return "";
 }
 
 }  // namespace zav

@@ -23,17 +23,19 @@ enum class OutlineResult : uint8_t {
   kNoAttribute,         // references inside, none with the tag
   kNotLwPolyline,       // another kind of object on the outline layer
   kFewerThanThreePoints,
-  kSegmentationFailed,  // the polyline has points, the generated AutoLISP code gave none
+  kSegmentationFailed,  // the polyline has points, the generated AutoLISP code gave none (it failed
+                        // or one of the evaluation's limits stopped it)
 };
 
 struct SubtractedDeduction {
   std::string handle;
-  double area = 0;
+  double area = 0;  // times the run's area factor
 };
 
 struct MarkedDeduction {
   std::string handle;       // the crossing deduction polyline
-  std::string copy_handle;  // its red copy (empty when the copy's handle could not be read)
+  std::string copy_handle;  // its red copy, or the identical one already in the drawing (empty when
+                            // the copy's handle could not be read)
 };
 
 struct LabelText {
@@ -47,7 +49,7 @@ struct OutlineOutcome {
   std::string object_name;  // "AcDbPolyline", ...
   int32_t vertices = 0;     // of the polyline itself (0 for other kinds)
   bool closed = false;
-  std::optional<double> gross_area;  // the host's area (polylines only)
+  std::optional<double> gross_area;  // the host's area times the run's area factor (polylines only)
   VertexList polygon;                // what the selections used
   std::vector<SubtractedDeduction> subtracted;
   std::vector<MarkedDeduction> marked;
@@ -66,8 +68,10 @@ class RunRecorder : public RunObserver {
  public:
   // The run's parameters tell whether arcs become chords, and how long these are: an outline
   // long enough for three chords that gave no polygon then means the generated code failed.
-  explicit RunRecorder(const RunParameters& parameters)
-      : segmented_(parameters.CalcSegmentierung), chord_(parameters.SplineSegDist) {}
+  // `area_factor` is the run's (RunChoices::AreaFactor): areas are recorded in the units of the
+  // values written.
+  explicit RunRecorder(const RunParameters& parameters, double area_factor = 1.0)
+      : segmented_(parameters.CalcSegmentierung), chord_(parameters.SplineSegDist), area_factor_(area_factor) {}
 
   const RunOutcome& Outcome() const { return outcome_; }
   RunOutcome TakeOutcome() { return std::move(outcome_); }
@@ -78,23 +82,22 @@ class RunRecorder : public RunObserver {
   void LabelFound(host::BlockReference& reference) override;
   void ValueComputed(double value) override;
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override;
-  void AttributeWritten(const std::string& reference_handle, const std::string& tag, const std::string& old_text,
-                        const std::string& new_text) override;
+  void AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,
+                        const std::string& tag, const std::string& old_text, const std::string& new_text) override;
   void AttributeKept(const std::string& reference_handle, const std::string& tag, const std::string& text) override;
   void DeductionSubtracted(const std::string& handle, double area) override;
   void MarkerAdded(const std::string& source_handle, const std::string& copy_handle) override;
+  void MarkerPresent(const std::string& source_handle, const std::string& marker_handle) override;
 
  private:
   OutlineOutcome* Current();  // null outside an outline
 
   bool segmented_;
   double chord_;
+  double area_factor_;
   double path_length_ = 0;  // of the current outline, when segmented
   bool in_outline_ = false;
   RunOutcome outcome_;
 };
-
-// A short English name of the result ("written", "no label", ...).
-const char* OutlineResultName(OutlineResult result);
 
 }  // namespace zav

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The main job on the sample drawing that the project ships: set-up and build (scripts/setup.sh),
-# then `parzello info` and `parzello run` on samples/parzellen.dxf. The result, its reports and
-# its picture go to build/sample/; the summary, the changes and the parcels are shown.
+# The main job on the sample drawing that the project ships: the packages (scripts/setup.sh),
+# then only the parzello command, optimised, in a build folder of its own (build-release/, so
+# that no test or benchmark is built first), then `parzello info` and `parzello run` on
+# samples/parzellen.dxf. The result, its reports and its picture go to build-release/sample/; the
+# summary, the changes and the parcels are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --packages-only
 
-parzello=build/cli/parzello
-out=build/sample
+# -O2 rather than Release's -O3, at which GCC 12 warns falsely about string copies (-Werror).
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --build build-release -j "$(nproc)" --target parzello
+
+parzello=build-release/cli/parzello
+out=build-release/sample
 mkdir -p "$out"
 
 echo
@@ -31,3 +37,4 @@ cat "$out/parzellen_parzellen.csv"
 echo
 echo "The result: $out/parzellen_flaechen.dxf (the sample itself is left as it was);"
 echo "its picture with the table of parcels: $out/parzellen_flaechen.pdf."
+echo "To install the command and its manual page: cmake --install build-release --prefix ~/.local"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows add-in, ZAV_Parzello_17_00.dll, for 32-bit x86 (the host program is a
 # 32-bit process and an in-process server must match it) and for x86-64, together with the Wine
-# test client. Installs the mingw-w64 toolchain when missing. Safe to run again.
+# test client, and the Windows Installer package of each (wixl). Installs the mingw-w64 toolchain
+# and wixl when missing. Safe to run again.
 # Usage: scripts/windows_build.sh [win32|win64]...   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 
 install_missing windows_build --no-install-recommends cmake ninja-build g++-mingw-w64-i686-win32 \
-  g++-mingw-w64-x86-64-win32 mingw-w64-tools libwine-dev googletest
+  g++-mingw-w64-x86-64-win32 mingw-w64-tools libwine-dev googletest libboost-dev wixl
 
 targets=("$@")
 ((${#targets[@]})) || targets=(win32 win64)

@@ -2,7 +2,8 @@
 """The output of `parzello run` read by an independent DXF library (Debian's ezdxf): it passes
 ezdxf's audit, ezdxf reads the written values back, names and texts with umlauts and "m²" given
 on the command line arrive in R12, R2000 and R2018 files, and every entity the run did not touch
-is the same bytes as in the input.
+is the same bytes as in the input. Variants of the sample made with ezdxf: the map drawn in
+millimetres (--convert-units) and a building touching its parcel's edge (--subtract-touching).
 
 Usage: cli_ezdxf_test.py PARZELLO   (exits 77, "skipped", when ezdxf is missing)
 """
@@ -87,7 +88,7 @@ class SampleRun(unittest.TestCase):
                                            "4": "F=441,75m²", "5": "F=750,00m²"})
         markers = [e for e in doc.modelspace().query("LWPOLYLINE")
                    if e.dxf.layer == "0" and e.dxf.color == 1 and e.dxf.lineweight == 200]
-        self.assertEqual(len(markers), 2)
+        self.assertEqual(len(markers), 2, "the building across two parcels is marked for each")
         crossing = [(round(x - 32512000, 6), round(y - 5403000, 6)) for x, y in markers[0].get_points("xy")]
         self.assertEqual(crossing, [(10, -3), (20, -3), (20, 3), (10, 3)])
         self.assertIn("ZAV_TempUCS", [u.dxf.name for u in doc.ucs])
@@ -161,6 +162,61 @@ class TextsInEveryVersion(unittest.TestCase):
                 ref = doc.modelspace().query("INSERT")[0]
                 self.assertEqual(ref.attribs[0].dxf.text, "Größe 100,00 m²")
                 self.assertEqual(ref.dxf.name, "Fläche")
+
+
+class SampleVariants(unittest.TestCase):
+    """The sample changed with ezdxf, then run with the options that serve such maps."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def variant(self, name, change):
+        doc = ezdxf.readfile(SAMPLE)
+        change(doc)
+        path = os.path.join(self.dir.name, name)
+        doc.saveas(path)
+        return path
+
+    def run_job(self, source, *options):
+        out = source.replace(".dxf", "_out.dxf")
+        result = parzello("run", source, "-o", out, *SAMPLE_JOB, *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result, area_texts(ezdxf.readfile(out))
+
+    def test_the_map_in_millimetres_gives_the_same_square_metres(self):
+        def in_millimetres(doc):
+            for entity in doc.modelspace():
+                entity.transform(ezdxf.math.Matrix44.scale(1000))
+            doc.header["$INSUNITS"] = 4
+        millimetres = self.variant("mm.dxf", in_millimetres)
+        metres = self.variant("m.dxf", lambda doc: None)
+
+        result, texts = self.run_job(millimetres)
+        self.assertIn("warning: the drawing's units are millimetres ($INSUNITS 4)", result.stderr)
+        self.assertEqual(texts["5"], "F=750000000,00m²", "without the option the values stay as they were")
+
+        _, in_mm = self.run_job(millimetres, "--convert-units", "--segment", "--seg-dist", "100")
+        result, in_m = self.run_job(metres, "--convert-units", "--segment", "--seg-dist", "0,1")
+        self.assertNotIn("units", result.stderr, "metres need no word")
+        self.assertEqual(in_mm, in_m)
+        self.assertEqual(in_m["2"], "F=660,48m²")
+
+    def test_a_building_on_the_parcel_line_is_subtracted_when_asked(self):
+        ox, oy = 32512000.0, 5403000.0
+        def touching_building(doc):
+            # Parcel 5 is (0,-25)-(30,0); this building stands on its west edge, inside it.
+            ring = [(0, -20), (5, -20), (5, -15), (0, -15)]
+            doc.modelspace().add_lwpolyline([(x + ox, y + oy) for x, y in ring], close=True,
+                                            dxfattribs={"layer": "Gebäude"})
+        source = self.variant("touching.dxf", touching_building)
+        _, plain = self.run_job(source)
+        _, touching = self.run_job(source, "--subtract-touching")
+        self.assertEqual(plain["5"], "F=750,00m²", "marked, as the dialog does")
+        self.assertEqual(touching["5"], "F=725,00m²")
+        self.assertEqual(touching["1"], "F=530,00m²", "the building across the line is still only marked")
 
 
 if __name__ == "__main__":

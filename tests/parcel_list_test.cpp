@@ -127,12 +127,12 @@ TEST_F(EveryStatus, LabelsInsideNoOutlineFollowTheOutlines) {
 }
 
 TEST_F(EveryStatus, TheWarningsNameWhatWasLeftOut) {
-  std::ostringstream err;
-  cli::PrintLeftOut(err, list, ParcelMap::Parameters());
+  std::string err;
+  for (const std::string& line : cli::LeftOutWarnings(list, ParcelMap::Parameters())) err += line + "\n";
   auto warning = [](const std::string& what, const std::string& handles) {
-    return "parzello run: warning: " + what + ": 1 (" + handles + ")\n";
+    return "warning: " + what + ": 1 (" + handles + ")\n";
   };
-  EXPECT_EQ(err.str(),
+  EXPECT_EQ(err,
             warning("outlines without a label of block \"PARZ\" inside", H(no_label)) +
                 warning("outlines whose labels have no attribute \"FLAECHE\"", H(no_attribute)) +
                 warning("labels of block \"PARZ\" inside no outline, left as they were", H(stray)) +
@@ -145,17 +145,17 @@ TEST_F(EveryStatus, TheWarningsNameWhatWasLeftOut) {
                         H(written)));
 }
 
-TEST(ParcelListTest, SegmentationThatRunsOutOfItsBudgetIsNamedApartFromTooFewPoints) {
+TEST(ParcelListTest, SegmentationThatFailsIsNamedApartFromTooFewPoints) {
   ParcelMap map;
   embedded::RegisterVisualLisp(map.application());
-  // 400 km of perimeter at 0.10: four million chords, beyond the evaluation's step budget.
-  EntityId too_long = map.Outline(0, 0, 100000, 100000);
-  EntityId tiny = map.Outline(200000, 0, 200000.05, 0.05);  // shorter than three chords
-  EntityId fine = map.Outline(300000, 0, 300010, 10);
+  EntityId failing = map.Outline(0, 0, 100, 100);
+  EntityId tiny = map.Outline(200, 0, 200.05, 0.05);  // shorter than three chords
+  EntityId fine = map.Outline(300, 0, 310, 10);
+  map.Fail("VLFunction.funcall", 0, 2);  // the first outline's definition and call
   RunParameters parameters = ParcelMap::Parameters();
   parameters.CalcSegmentierung = true;
   ParcelList list = RunAndList(map, parameters);
-  EXPECT_EQ(RowOf(list, map.drawing(), too_long).status, ParcelStatus::kSegmentationFailed);
+  EXPECT_EQ(RowOf(list, map.drawing(), failing).status, ParcelStatus::kSegmentationFailed);
   EXPECT_EQ(RowOf(list, map.drawing(), tiny).status, ParcelStatus::kFewerThanThreePoints);
   EXPECT_EQ(RowOf(list, map.drawing(), fine).status, ParcelStatus::kNoLabel);
 }

@@ -61,8 +61,9 @@ class ParcelMap {
     return *document_;
   }
 
-  void Run(const RunParameters& parameters = Parameters(), RunObserver* observer = nullptr) {
-    ProcessOutlines(Open(), application_, parameters, observer);
+  void Run(const RunParameters& parameters = Parameters(), RunObserver* observer = nullptr,
+           const RunChoices& choices = {}) {
+    ProcessOutlines(Open(), application_, parameters, observer, choices);
   }
 
   // The text of the reference's attribute with that tag.

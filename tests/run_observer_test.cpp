@@ -15,9 +15,10 @@ class Recorder : public RunObserver {
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override {
     log.push_back("done " + std::to_string(index) + "/" + std::to_string(count) + (has_polygon ? " polygon" : ""));
   }
-  void AttributeWritten(const std::string& reference, const std::string& tag, const std::string& old_text,
-                        const std::string& new_text) override {
-    log.push_back("written " + reference + " " + tag + " '" + old_text + "' '" + new_text + "'");
+  void OutlineStarted(const std::string& handle) override { log.push_back("outline " + handle); }
+  void AttributeWritten(const std::string& reference, const std::string& attribute, const std::string& tag,
+                        const std::string& old_text, const std::string& new_text) override {
+    log.push_back("written " + reference + "/" + attribute + " " + tag + " '" + old_text + "' '" + new_text + "'");
   }
   void AttributeKept(const std::string& reference, const std::string& tag, const std::string& text) override {
     log.push_back("kept " + reference + " " + tag + " '" + text + "'");
@@ -33,9 +34,9 @@ class Recorder : public RunObserver {
 
 TEST(RunObserverTest, HearsEveryOutlineAndChange) {
   ParcelMap map;
-  map.Outline(0, 0, 100, 100);
+  EntityId outline = map.Outline(0, 0, 100, 100);
   map.build().Line("FLURST", {0, 0, 0}, {1, 1, 0});
-  map.Outline(200, 0, 200, 0);
+  EntityId degenerate = map.Outline(200, 0, 200, 0);
   EntityId inside = map.Deduction(10, 10, 20, 20);
   EntityId crossing = map.Deduction(90, 10, 110, 20);
   EntityId empty = map.Label(50, 50);
@@ -48,12 +49,15 @@ TEST(RunObserverTest, HearsEveryOutlineAndChange) {
   std::string copy = h(map.drawing().Changes().added_entities[0].entity);
   EXPECT_EQ(recorder.log, (std::vector<std::string>{
                               "found 3",
+                              "outline " + h(outline),
                               "deducted " + h(inside) + " 100.000000",
                               "marked " + h(crossing) + " by " + copy,
-                              "written " + h(empty) + " FLAECHE '' '9900,00'",
+                              "written " + h(empty) + "/" + h(map.drawing().BlockReference(empty).attributes[0]) +
+                                  " FLAECHE '' '9900,00'",
                               "kept " + h(held) + " FLAECHE 'x'",
                               "done 0/3 polygon",
                               "done 1/3",
+                              "outline " + h(degenerate),
                               "done 2/3",
                           }));
 }

@@ -16,24 +16,9 @@ struct RegistryEntry {
   const wchar_t* value;
 };
 
+// The rows of com_registry.txt, which the installer packages carry as well.
 constexpr std::array kEntries{
-    RegistryEntry{L"$PROGID", L"", L"$PROGID"},
-    RegistryEntry{L"$PROGID\\CLSID", L"", L"$CLSID"},
-    RegistryEntry{L"CLSID\\$CLSID", L"", L"$PROGID"},
-    RegistryEntry{L"CLSID\\$CLSID\\ProgID", L"", L"$PROGID"},
-    RegistryEntry{L"CLSID\\$CLSID\\InprocServer32", L"", L"$MODULE"},
-    RegistryEntry{L"CLSID\\$CLSID\\InprocServer32", L"ThreadingModel", L"Apartment"},
-    RegistryEntry{L"CLSID\\$CLSID\\TypeLib", L"", L"$LIBID"},
-    RegistryEntry{L"CLSID\\$CLSID\\Version", L"", L"1.0"},
-    RegistryEntry{L"TypeLib\\$LIBID\\1.0", L"", L"ZAV_Parzello_17_00"},
-    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\0\\$PLATFORM", L"", L"$MODULE"},
-    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\FLAGS", L"", L"0"},
-    RegistryEntry{L"TypeLib\\$LIBID\\1.0\\HELPDIR", L"", L"$MODULEDIR"},
-    RegistryEntry{L"Interface\\$IID", L"", L"_Application"},
-    // The automation marshaller, driven by the type library, for calls from other apartments.
-    RegistryEntry{L"Interface\\$IID\\ProxyStubClsid32", L"", L"{00020424-0000-0000-C000-000000000046}"},
-    RegistryEntry{L"Interface\\$IID\\TypeLib", L"", L"$LIBID"},
-    RegistryEntry{L"Interface\\$IID\\TypeLib", L"Version", L"1.0"},
+#include "com_registry_entries.inc"
 };
 
 // Trees removed on unregistration, each with everything below it.
@@ -45,9 +30,10 @@ std::wstring GuidText(const GUID& guid) {
   return text.data();
 }
 
+// The folder with its closing backslash, as the installer package writes it ([INSTALLDIR]).
 std::wstring DirectoryOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 std::wstring Expand(std::wstring_view pattern, const std::wstring& module_path) {

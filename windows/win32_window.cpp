@@ -134,16 +134,19 @@ void Win32Window::CreateControls(const dialog::WindowDesign& design) {
         style |= CCS_BOTTOM;
         break;
     }
-    control->handle = ::CreateWindowExW(ex_style, window_class, Utf8ToWide(control_design.text).c_str(), style,
-                                        PixelsX(static_cast<float>(at.left)), PixelsY(static_cast<float>(at.top)),
-                                        PixelsX(static_cast<float>(at.width)), PixelsY(static_cast<float>(at.height)),
-                                        window_, nullptr, ModuleHandle(), nullptr);
+    // Edges rounded to pixels, not widths: controls that meet in twips meet on the screen, at any
+    // resolution, and neither covers the other.
+    const int left = PixelsX(static_cast<float>(at.left));
+    const int top = PixelsY(static_cast<float>(at.top));
+    const int width = PixelsX(static_cast<float>(at.left + at.width)) - left;
+    const int height = PixelsY(static_cast<float>(at.top + at.height)) - top;
+    control->handle = ::CreateWindowExW(ex_style, window_class, Utf8ToWide(control_design.text).c_str(), style, left,
+                                        top, width, height, window_, nullptr, ModuleHandle(), nullptr);
     if (control->handle == nullptr) throw Error("dialog window: control " + control_design.name + " cannot be created");
     if (font_ != nullptr) ::SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (!control_design.enabled) ::EnableWindow(control->handle, FALSE);
     if (control_design.kind == ControlKind::StatusBar) {
       // Panel widths: the caption and version, a narrow free panel, the rights notice.
-      const int width = PixelsX(static_cast<float>(at.width));
       std::vector<int> edges;
       for (int32_t panel = 1; panel < control_design.panel_count; ++panel) {
         edges.push_back(width * (panel == 1 ? 40 : 50) / 100);

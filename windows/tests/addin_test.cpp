@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +17,12 @@
 #include <wrl/client.h>
 
 #include "dialog/main_form_design.h"
-#include "run/run_driver.h"
+#include "lisp/interpreter.h"
+#include "lisp/reader.h"
 #include "windows/com_ids.h"
 #include "windows/com_ptr.h"
+#include "windows/tests/version_resource.h"
+#include "windows/tests/com_activex_objects.h"
 #include "windows/tests/fake_host.h"
 #include "windows/tests/host_thread.h"
 #include "windows/variant.h"
@@ -59,18 +65,6 @@ void Store(const wchar_t* name, const wchar_t* value) {
   const std::wstring section = std::wstring(kSettingsKey) + L"\\2";
   ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), name, REG_SZ, value,
                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-}
-
-// A version resource string of the module at `path`.
-std::wstring VersionString(const std::wstring& path, const wchar_t* name) {
-  DWORD ignored = 0;
-  std::vector<char> data(::GetFileVersionInfoSizeW(path.c_str(), &ignored));
-  if (data.empty() || !::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
-  wchar_t* value = nullptr;
-  UINT length = 0;
-  const std::wstring query = std::wstring(L"\\StringFileInfo\\040704B0\\") + name;
-  if (!::VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) return {};
-  return value;
 }
 
 // Writes the screen's pixels under `window` as a 24-bit BMP file.
@@ -313,6 +307,77 @@ TEST_F(AddinTest, TheDialogOpensBesideTheEditorWithItsDesign) {
   EXPECT_EQ(Dialog(), dialog);
 }
 
+// Measured in the font the dialog's controls really use: every caption fits its control, every
+// control of a frame lies inside it, and no control covers another.
+TEST_F(AddinTest, EveryCaptionFitsAndNoControlCoversAnother) {
+  ASSERT_EQ(Command("|START_DLG|"), 0);
+  HWND dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const dialog::WindowDesign design = dialog::MainFormDesign();
+  struct Placed {
+    std::string name, container;
+    RECT rect;
+  };
+  std::vector<Placed> placed;
+  for (const auto& control : design.controls) {
+    SCOPED_TRACE(control.name);
+    HWND handle = control.kind == dialog::ControlKind::StatusBar ? ::FindWindowExW(dialog, nullptr, STATUSCLASSNAMEW, nullptr)
+                                                                 : Control(control.name);
+    ASSERT_NE(handle, nullptr);
+    RECT rect{};
+    ::GetWindowRect(handle, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    placed.push_back({control.name, control.container, rect});
+    if (control.text.empty() || control.kind == dialog::ControlKind::StatusBar) continue;
+
+    HDC dc = ::GetDC(handle);
+    HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(handle, WM_GETFONT, 0, 0)));
+    const std::wstring text = Utf8ToWide(control.text);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(handle, dc);
+    RECT client{};
+    ::GetClientRect(handle, &client);
+    // The room the control leaves its text: a check box's box and the gap after it, a button's
+    // edges, a frame's indent on either side of its caption, a text field's margins.
+    int room = client.right;
+    switch (control.kind) {
+      case dialog::ControlKind::CheckBox: room -= ::GetSystemMetrics(SM_CXMENUCHECK) + 4; break;
+      case dialog::ControlKind::Button: room -= 4 * ::GetSystemMetrics(SM_CXEDGE); break;
+      case dialog::ControlKind::Frame: room -= 2 * metrics.tmAveCharWidth; break;
+      case dialog::ControlKind::TextField: {
+        const DWORD margins = static_cast<DWORD>(::SendMessageW(handle, EM_GETMARGINS, 0, 0));
+        room -= LOWORD(margins) + HIWORD(margins) + 1;
+        break;
+      }
+      default: break;
+    }
+    EXPECT_LE(extent.cx, room) << "\"" << control.text << "\" is cut off: " << extent.cx << " pixels for " << room;
+    EXPECT_LE(extent.cy, client.bottom) << "\"" << control.text << "\" is too high for its control";
+  }
+  for (const Placed& member : placed) {
+    if (member.container.empty()) continue;
+    for (const Placed& frame : placed) {
+      if (frame.name != member.container) continue;
+      RECT both{};
+      ::IntersectRect(&both, &member.rect, &frame.rect);
+      EXPECT_TRUE(::EqualRect(&both, &member.rect)) << member.name << " lies outside its frame " << frame.name;
+    }
+  }
+  for (size_t a = 0; a < placed.size(); ++a) {
+    for (size_t b = a + 1; b < placed.size(); ++b) {
+      if (placed[a].name == placed[b].container || placed[b].name == placed[a].container) continue;
+      RECT both{};
+      EXPECT_FALSE(::IntersectRect(&both, &placed[a].rect, &placed[b].rect))
+          << placed[a].name << " and " << placed[b].name << " overlap by " << both.right - both.left << " x "
+          << both.bottom - both.top << " pixels";
+    }
+  }
+}
+
 TEST_F(AddinTest, StartChecksTheFieldsThenWritesTheAreas) {
   ASSERT_EQ(Command("|START_DLG|"), 0);
   HWND dialog = Dialog();
@@ -322,7 +387,7 @@ TEST_F(AddinTest, StartChecksTheFieldsThenWritesTheAreas) {
   ::PostMessageW(Control("CMD_Start"), BM_CLICK, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; }));
-  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), ReadRunFields(RunFieldTexts{}).failed_check->message);
+  EXPECT_EQ(TextOf(::GetDlgItem(box, 0xFFFF)), "Kein PLine-Layer angegeben");
   EXPECT_EQ(TextOf(box), "ZAV_Parzello_17_00");
   ::SendMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return MessageBoxWindow() == nullptr; }));
@@ -559,6 +624,49 @@ TEST_F(AddinTest, EarlyBoundCallersUseTheDualInterface) {
   EXPECT_NE(Dialog(), nullptr);
   EXPECT_EQ(Command("|UNLOAD_DLL|"), 0);
   EXPECT_EQ(Dialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace zav::win::testing
+
+namespace zav::win::testing {
+namespace {
+
+// The installed command file, loaded as the editor loads it: PARZELLO opens the dialog and
+// PARZELLO_BEENDEN unloads it, each call matching the add-in's type library.
+TEST_F(AddinTest, TheCommandFileOpensAndUnloadsTheDialogAsTheTypeLibraryDescribes) {
+  const char* path = std::getenv("ZAV_COMMAND_FILE");
+  ASSERT_NE(path, nullptr) << "ZAV_COMMAND_FILE names the installed ZAV_Parzello.lsp";
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  ASSERT_FALSE(text.str().empty()) << path;
+
+  std::unique_ptr<ComActiveXObjects> objects;
+  std::unique_ptr<lisp::Interpreter> editor;
+  host_.Run([&] {
+    objects = std::make_unique<ComActiveXObjects>(application_.Get());
+    editor = std::make_unique<lisp::Interpreter>();
+    lisp::testing::InstallActiveXFunctions(*editor, *objects);
+    for (const lisp::Value& form : lisp::ReadAll(text.str(), editor->Symbols())) editor->Evaluate(form);
+    editor->Call(editor->FunctionNamed("C:PARZELLO"), {});
+  });
+  HWND dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  host_.Run([&] { editor->Call(editor->FunctionNamed("C:PARZELLO_BEENDEN"), {}); });
+  EXPECT_FALSE(::IsWindow(dialog));
+
+  EXPECT_EQ(objects->mismatches, std::vector<std::string>{});
+  const std::vector<std::string> calls{"APPCOMMAND <object> \"|START_DLG|\" 0",
+                                       "APPCOMMAND <object> \"|UNLOAD_DLL|\" 0"};
+  EXPECT_EQ(objects->calls, calls);
+  EXPECT_EQ(objects->command_line, "\nZAV_Parzello_17_00: Befehle PARZELLO und PARZELLO_BEENDEN geladen.");
+  EXPECT_EQ(objects->LiveObjects(), 1u) << "the add-in's object is let go; the application stays";
+  host_.Run([&] {
+    editor.reset();
+    objects.reset();
+  });
 }
 
 }  // namespace

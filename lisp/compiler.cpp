@@ -1,0 +1,192 @@
+// Compiling expressions: atoms and symbols, calls of functions, and the forms of the special
+// forms (whose own compilers live with them).
+#include "lisp/interpreter.h"
+#include "lisp/node.h"
+#include "lisp/printer.h"
+
+namespace zav::lisp {
+namespace {
+
+class SymbolNode : public Node {
+ public:
+  explicit SymbolNode(Symbol* symbol) : symbol_(symbol) {}
+  Value Run(Interpreter&) const override { return symbol_->value; }
+
+ private:
+  Symbol* symbol_;
+};
+
+// A call whose function is found when it runs: the value of the head symbol, the value of a
+// head expression ((lambda ...) or ((car fs) 1)), or a function value standing as the head.
+// A head that turns out to hold a special form has the form compiled then (and kept).
+class CallNode : public Node {
+ public:
+  CallNode(Compiler& compiler, const Value& form) : form_(form) {
+    const Value& head = form.AsCons().car;
+    if (head.IsSymbol()) {
+      head_symbol_ = head.AsSymbol();
+    } else if (head.IsCons()) {
+      head_code_ = compiler.Compile(head);
+    }
+    arguments_ = compiler.CompileEach(form.AsCons().cdr);
+  }
+
+  Value Run(Interpreter& in) const override {
+    Interpreter::DepthGuard depth(in);
+    // The function value is held for the whole call, since evaluating the arguments may
+    // redefine the symbol that named it.
+    Value function = FunctionValue(in);
+    const Function& f = function.AsFunction();
+    if (f.kind == Function::Kind::kSpecial) {
+      // Held while it runs: a nested run of this node may compile it for another special form.
+      const std::shared_ptr<const Node> code = SpecialFormCode(in, function);
+      return code->Run(in);
+    }
+    if (arguments_.size() > kInlineArguments) return CallWithManyArguments(in, f);
+    // The evaluated arguments live in this frame: no allocation and no bookkeeping per call.
+    union Slots {
+      Slots() {}
+      ~Slots() {}
+      Value values[kInlineArguments];
+    } slots;
+    struct Evaluated {
+      Value* values;
+      size_t count = 0;
+      ~Evaluated() {
+        while (count > 0) values[--count].~Value();
+      }
+    } evaluated{slots.values};
+    for (const NodePtr& argument : arguments_) {
+      new (&slots.values[evaluated.count]) Value(argument->Evaluate(in));
+      ++evaluated.count;
+    }
+    const std::span<const Value> values(slots.values, evaluated.count);
+    return f.kind == Function::Kind::kBuiltin ? f.builtin(in, values) : in.CallFunction(f, values);
+  }
+
+ private:
+  static constexpr size_t kInlineArguments = 6;
+
+  Value CallWithManyArguments(Interpreter& in, const Function& f) const {
+    std::vector<Value> arguments;
+    arguments.reserve(arguments_.size());
+    for (const NodePtr& argument : arguments_) arguments.push_back(argument->Evaluate(in));
+    return in.CallFunction(f, arguments);
+  }
+
+  Value FunctionValue(Interpreter& in) const {
+    Value function;
+    if (head_symbol_) {
+      function = head_symbol_->value;
+      if (function.IsNil()) throw LispError(ErrorKind::kNoFunction, "no function definition: " + head_symbol_->name);
+    } else if (head_code_) {
+      function = head_code_->Evaluate(in);
+    } else {
+      function = form_.AsCons().car;
+    }
+    if (!function.IsFunction()) throw LispError(ErrorKind::kBadFunction, "bad function: " + PrintShort(function));
+    return function;
+  }
+
+  std::shared_ptr<const Node> SpecialFormCode(Interpreter& in, const Value& special) const {
+    if (special_.IsNil() || !Eq(special_, special)) {
+      Compiler compiler(in);
+      special_code_ = compiler.CompileSpecial(special.AsFunction(), form_.AsCons().cdr);
+      special_ = special;
+    }
+    return special_code_;
+  }
+
+  Value form_;
+  Symbol* head_symbol_ = nullptr;
+  NodePtr head_code_;
+  std::vector<NodePtr> arguments_;
+  mutable Value special_;  // the special form that special_code_ was compiled for
+  mutable std::shared_ptr<const Node> special_code_;
+};
+
+// A form whose head symbol held a special form when it was compiled. Should the symbol hold
+// something else when the form runs, it runs as the call it then is.
+class SpecialFormNode : public Node {
+ public:
+  SpecialFormNode(Compiler& compiler, const Value& form)
+      : form_(form), head_(form.AsCons().car.AsSymbol()), special_(head_->value) {
+    code_ = compiler.CompileSpecial(special_.AsFunction(), form.AsCons().cdr);
+  }
+
+  Value Run(Interpreter& in) const override {
+    if (head_->value.IsFunction() && &head_->value.AsFunction() == &special_.AsFunction()) {
+      Interpreter::DepthGuard depth(in);
+      return code_->Run(in);
+    }
+    if (!as_call_) {
+      Compiler compiler(in);
+      as_call_ = std::make_unique<CallNode>(compiler, form_);
+    }
+    return as_call_->Run(in);
+  }
+
+ private:
+  Value form_;
+  Symbol* head_;
+  Value special_;
+  NodePtr code_;
+  mutable NodePtr as_call_;
+};
+
+}  // namespace
+
+Value BodyNode::Run(Interpreter& in) const {
+  Value result;
+  for (const NodePtr& expression : body_) result = expression->Evaluate(in);
+  return result;
+}
+
+NodePtr Compiler::Compile(const Value& form) {
+  switch (form.GetType()) {
+    case Type::kSymbol: return std::make_unique<SymbolNode>(form.AsSymbol());
+    case Type::kList: return CompileList(form);
+    default: return std::make_unique<ConstantNode>(form);
+  }
+}
+
+NodePtr Compiler::CompileList(const Value& form) {
+  // Compiling follows the nesting of the form; beyond the depth limit the form raises the
+  // error that evaluating it would.
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(++d) {}
+    ~Level() { --depth; }
+  } level(depth_);
+  if (depth_ > in_.GetLimits().max_depth) {
+    return std::make_unique<ThrowNode>(LispError(
+        ErrorKind::kTooDeep,
+        "stack limit reached: nesting deeper than " + std::to_string(in_.GetLimits().max_depth)));
+  }
+  const Value& head = form.AsCons().car;
+  if (head.IsSymbol() && head.AsSymbol()->value.IsFunction() &&
+      head.AsSymbol()->value.AsFunction().kind == Function::Kind::kSpecial) {
+    return std::make_unique<SpecialFormNode>(*this, form);
+  }
+  return std::make_unique<CallNode>(*this, form);
+}
+
+NodePtr Compiler::CompileSpecial(const Function& special, const Value& operands) {
+  try {
+    return special.special(*this, operands);
+  } catch (const LispError& error) {
+    return std::make_unique<ThrowNode>(error);
+  }
+}
+
+std::vector<NodePtr> Compiler::CompileEach(const Value& expressions) {
+  std::vector<NodePtr> code;
+  for (const Value& expression : Elements(expressions)) code.push_back(Compile(expression));
+  return code;
+}
+
+std::unique_ptr<BodyNode> Compiler::CompileBody(const Value& body) {
+  return std::make_unique<BodyNode>(CompileEach(body));
+}
+
+}  // namespace zav::lisp
