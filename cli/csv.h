@@ -2,7 +2,7 @@
 // order mark. "excel", for spreadsheet programs set up for a decimal comma: semicolon-separated,
 // UTF-8 behind a byte order mark (without it they read UTF-8 as the local code page), and a text
 // that such a program would take for a formula (= + - @ at its start, but not a plain number)
-// gets an apostrophe in front. In both, a field goes in double quotes when it holds the
+// gets an apostrophe in front, and numbers have a decimal comma. In both, a field goes in double quotes when it holds the
 // separator, a quote, a line break or blanks at either end; quotes inside are doubled; CRLF ends
 // a row.
 #pragma once
@@ -18,10 +18,11 @@ struct CsvDialect {
   char separator = ',';
   bool byte_order_mark = false;
   bool guard_formulas = false;
+  char decimal_point = '.';  // in the numbers a report writes itself (the areas of the parcel list)
 };
 
 inline constexpr CsvDialect kCsvRfc4180{};
-inline constexpr CsvDialect kCsvExcel{';', true, true};
+inline constexpr CsvDialect kCsvExcel{';', true, true, ','};
 
 // The dialect of a --csv value ("rfc4180", "excel"); none for another name.
 std::optional<CsvDialect> CsvDialectNamed(std::string_view name);

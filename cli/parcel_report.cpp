@@ -37,7 +37,9 @@ std::vector<std::string> WithStatus(const parcels::ParcelList& list, ParcelStatu
 
 std::string ParcelsCsv(const parcels::ParcelList& list, const CsvDialect& dialect) {
   std::string csv = CsvStart(dialect) + CsvRow(parcels::ParcelColumns(), dialect);
-  for (const std::vector<std::string>& cells : parcels::ParcelCells(list)) csv += CsvRow(cells, dialect);
+  for (const std::vector<std::string>& cells : parcels::ParcelCells(list, dialect.decimal_point)) {
+    csv += CsvRow(cells, dialect);
+  }
   return csv;
 }
 

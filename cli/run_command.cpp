@@ -1,6 +1,7 @@
 #include "cli/run_command.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "cli/process_pool.h"
 #include "cli/report_files.h"
 #include "cli/run_tally.h"
+#include "dxf/atomic_file.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
 #include "host/visual_lisp_bridge.h"
@@ -192,16 +194,26 @@ std::optional<fs::path> SaveOutputs(const DrawingFile& file, const DrawingJob& j
                                     const parcels::ParcelList& list, const CsvDialect& dialect, std::ostream& out) {
   std::optional<fs::path> backup;
   std::vector<ReportFile> reports;
-  if (job.preview) {
-    const picture::Picture picture(*file.Drawing(), &list);
-    reports.push_back({*job.preview, picture::PictureBytes(picture, *picture::FormatOfPath(*job.preview),
-                                                           {job.pixels, job.input.filename().string()})});
-  }
   if (job.parcels) reports.push_back({*job.parcels, ParcelsCsv(list, dialect)});
   if (job.report) reports.push_back({*job.report, ReportCsv(tally, dialect)});
-  SaveWithReports(reports, out, [&] {
-    if (job.target.backup) backup = KeepBackup(job.input, *job.target.backup);
-    file.Save(job.target.path);
+  auto save = [&] {
+    SaveWithReports(reports, out, [&] {
+      if (job.target.backup) backup = KeepBackup(job.input, *job.target.backup);
+      file.Save(job.target.path);
+    });
+  };
+  if (!job.preview) {
+    save();
+    return backup;
+  }
+  const picture::PictureFile picture(picture::Picture(*file.Drawing(), &list), *picture::FormatOfPath(*job.preview),
+                                     {job.pixels, job.input.filename().string()});
+  // The picture's file is made first (an unwritable one fails before anything is written) and
+  // renamed last; its compression, which reads no drawing, runs while the drawing is saved.
+  dxf::WriteFileAtomically(*job.preview, [&](const dxf::ByteSink& sink) {
+    std::future<std::string> bytes = std::async(std::launch::async, [&] { return picture.Bytes(); });
+    save();
+    sink(bytes.get());
   });
   return backup;
 }

@@ -94,12 +94,6 @@ ParcelStatus StatusOf(const OutlineOutcome& o, bool self_intersecting) {
   }
 }
 
-std::string Number(double value, int16_t decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
-  return text;
-}
-
 std::string Joined(const std::vector<std::string>& parts, const char* separator) {
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
@@ -175,6 +169,14 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   return list;
 }
 
+std::string AreaText(double value, int16_t decimals, char decimal_point) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
+  std::string number = text;
+  std::replace(number.begin(), number.end(), '.', decimal_point);
+  return number;
+}
+
 const char* StatusName(ParcelStatus status) {
   switch (status) {
     case ParcelStatus::kWritten: return "written";
@@ -195,7 +197,7 @@ std::vector<std::string> ParcelColumns() {
           "net_area",     "value_written",  "status",      "label_texts"};
 }
 
-std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
+std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char decimal_point) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(list.parcels.size() + list.stray_labels.size());
   for (const ParcelRow& r : list.parcels) {
@@ -203,10 +205,10 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list) {
     const bool polyline = o.result != OutlineResult::kNotLwPolyline;
     rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
                     polyline ? (o.closed ? "closed" : "open") : "",
-                    o.gross_area ? Number(*o.gross_area, list.decimals) : "", std::to_string(o.subtracted.size()),
-                    Number(r.subtracted_area, list.decimals), std::to_string(o.marked.size()),
+                    o.gross_area ? AreaText(*o.gross_area, list.decimals, decimal_point) : "", std::to_string(o.subtracted.size()),
+                    AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(o.marked.size()),
                     std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
-                    o.value ? Number(*o.value, list.decimals) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
+                    o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
                     Joined(r.label_texts, "; ")});
   }
   for (const StrayLabel& s : list.stray_labels) {

@@ -65,6 +65,9 @@ struct ParcelList {
 // `drawing` is the one the run worked on, after the run.
 ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome, const RunParameters& parameters);
 
+// An area with `decimals` places (the list's) and `decimal_point`, whatever the locale.
+std::string AreaText(double value, int16_t decimals, char decimal_point = '.');
+
 // "written", "kept (held text)", "no label", "no polygon: fewer than three points", ...
 const char* StatusName(ParcelStatus status);
 
@@ -72,9 +75,9 @@ const char* StatusName(ParcelStatus status);
 bool SelfIntersects(const VertexList& polygon);
 
 // The table as text cells: the column names; the parcel rows, then the stray label rows.
-// Numbers with a point and the run's decimal places; net_area is the value the run computed for
-// the labels (empty when it found none).
+// Numbers with `decimal_point` and the run's decimal places; net_area is the value the run
+// computed for the labels (empty when it found none).
 std::vector<std::string> ParcelColumns();
-std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list);
+std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char decimal_point = '.');
 
 }  // namespace zav::parcels

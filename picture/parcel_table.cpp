@@ -4,7 +4,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
-#include <cstdio>
 
 namespace zav::picture {
 namespace {
@@ -34,11 +33,6 @@ constexpr Column kColumns[] = {
 };
 constexpr double kRowsPerPage = 60;
 
-std::string Number(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 }  // namespace
 
@@ -64,9 +58,9 @@ void PaintParcelTable(QPainter& painter, QPagedPaintDevice& device, const parcel
     if (t.status_counts[s] > 0)
       totals.push_back(std::string("  ") + parcels::StatusName(static_cast<parcels::ParcelStatus>(s)) + ": " +
                        std::to_string(t.status_counts[s]));
-  totals.push_back("gross area of the outlines with a polygon: " + Number(t.gross_area, list.decimals));
-  totals.push_back("deductions subtracted: " + Number(t.subtracted_area, list.decimals));
-  totals.push_back("sum of the values written: " + Number(t.written_area, list.decimals));
+  totals.push_back("gross area of the outlines with a polygon: " + parcels::AreaText(t.gross_area, list.decimals));
+  totals.push_back("deductions subtracted: " + parcels::AreaText(t.subtracted_area, list.decimals));
+  totals.push_back("sum of the values written: " + parcels::AreaText(t.written_area, list.decimals));
   totals.push_back("labels inside no outline: " + std::to_string(list.stray_labels.size()));
 
   const auto per_page = static_cast<std::size_t>(kRowsPerPage);

@@ -25,6 +25,7 @@ constexpr double kExtentMargin = 0.03;  // of the larger side, around the drawin
 constexpr double kDevicePerLineWidth = 40;  // a result's line is at most this part of its outline's size
 constexpr double kDeviceForInsetLines = 60;  // outlines this large on the device show their line inside
 constexpr std::size_t kSmoothWideLinesUpTo = 100;  // outlines in view
+constexpr double kLeastMarkerRadius = 1.2;  // device units
 
 enum LabelState : int8_t { kLabelWritten, kLabelKept, kLabelInNoOutline };
 
@@ -130,7 +131,10 @@ struct Picture::Impl {
     std::size_t outlines = 0;
     for (EntityId e : culled) outlines += e < looks.size() && looks[e].outline >= 0;
     const double share = std::sqrt(target.width() * target.height() / static_cast<double>(std::max<std::size_t>(outlines, 1)));
-    const double marker = std::clamp(share / 12, 0.7, 1.6 * line);
+    // Below a pixel or so a marker is no dot but a smudge, and on a large map a hundred thousand
+    // of them cost more than the rest of the result: then the outlines' colours tell enough.
+    const double marker = std::min(share / 12, 1.6 * line);
+    const bool markers = marker >= kLeastMarkerRadius;
     auto stroke = [&](const QPolygonF& path, const QColor& color, double width, Qt::PenStyle style, bool inside) {
       // Small on the device (a large map), a line is thinner, so that the parcels stay apart; a
       // line of one unit is also what the painter draws fastest. Square caps and mitred joins:
@@ -168,7 +172,7 @@ struct Picture::Impl {
         stroke(entities.PolylinePath(e), StatusColor(static_cast<parcels::ParcelStatus>(look.outline)), line,
                look.open ? Qt::DashLine : Qt::SolidLine, !look.open);
       if (look.marked && is_path(e)) stroke(entities.PolylinePath(e), kMarkedColor, 1.4 * line, Qt::SolidLine, false);
-      if (look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
+      if (markers && look.label >= 0 && drawing.Kind(e) == embedded::EntityKind::kBlockReference) {
         const embedded::BlockReferenceData& label = drawing.BlockReference(e);
         const QPointF at =
             entities.DevicePoint(embedded::OcsToWorld(embedded::ArbitraryAxes(label.normal), label.insertion));

@@ -50,15 +50,17 @@ QSize PictureSize(const Picture& picture, int pixels) {
 
 std::string Bytes(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
 
-std::string PngBytes(const Picture& picture, const PictureOptions& options) {
+QImage PngImage(const Picture& picture, const PictureOptions& options) {
   const QSize size = PictureSize(picture, options.pixels);
   QImage image(size, QImage::Format_RGB32);
   if (image.isNull()) throw Error("no memory for a picture of " + std::to_string(size.width()) + " x " +
                                   std::to_string(size.height()) + " pixels");
-  {
-    QPainter painter(&image);
-    PaintWhole(picture, painter, QRectF(0, 0, size.width(), size.height()));
-  }
+  QPainter painter(&image);
+  PaintWhole(picture, painter, QRectF(0, 0, size.width(), size.height()));
+  return image;
+}
+
+std::string PngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -125,14 +127,19 @@ std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options) {
+PictureFile::PictureFile(const Picture& picture, PictureFormat format, const PictureOptions& options) {
   EnsureGuiApplication();
   switch (format) {
-    case PictureFormat::kPng: return PngBytes(picture, options);
-    case PictureFormat::kSvg: return SvgBytes(picture, options);
-    case PictureFormat::kPdf: return PdfBytes(picture, options);
+    case PictureFormat::kPng: image_ = PngImage(picture, options); break;
+    case PictureFormat::kSvg: bytes_ = SvgBytes(picture, options); break;
+    case PictureFormat::kPdf: bytes_ = PdfBytes(picture, options); break;
   }
-  return {};
+}
+
+std::string PictureFile::Bytes() const { return image_.isNull() ? bytes_ : PngBytes(image_); }
+
+std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options) {
+  return PictureFile(picture, format, options).Bytes();
 }
 
 }  // namespace zav::picture

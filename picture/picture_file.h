@@ -3,6 +3,7 @@
 // totals). The bytes are made in memory, so the caller decides how they reach the disk.
 #pragma once
 
+#include <QImage>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,18 @@ struct PictureOptions {
   int pixels = 2000;   // longer side of the map in a PNG or SVG (the legend comes beside it);
                        // the PDF's page decides its own
   std::string title;   // shown in the legend and the PDF's properties
+};
+
+// A picture file in two steps: painting, which reads the drawing, and encoding, which does not
+// and may run on another thread (a PNG's compression, while the drawing is being saved).
+class PictureFile {
+ public:
+  PictureFile(const Picture& picture, PictureFormat format, const PictureOptions& options);  // paints
+  std::string Bytes() const;  // encodes; throws zav::Error when that fails
+
+ private:
+  QImage image_;       // a PNG's pixels, not encoded yet
+  std::string bytes_;  // an SVG or PDF, done in one step
 };
 
 std::string PictureBytes(const Picture& picture, PictureFormat format, const PictureOptions& options);

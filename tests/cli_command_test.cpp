@@ -345,7 +345,8 @@ TEST_F(ParzelloTest, ParcelsToStdoutInEitherDialect) {
   Outcome outcome = Run({"-o", (dir_ / "out.dxf").string(), "--parcels", "-", "--csv", "excel"});
   ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out.rfind("\xEF\xBB\xBFrow;handle;kind;vertices;closed;gross_area;", 0), 0u) << outcome.out;
-  EXPECT_NE(outcome.out.find("outline;39;LWPOLYLINE;4;closed;600.00;1;70.00;"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("outline;39;LWPOLYLINE;4;closed;600,00;1;70,00;"), std::string::npos)
+      << "areas with the decimal comma of such programs: " << outcome.out;
   EXPECT_NE(outcome.err.find("objects on the outline layer"), std::string::npos) << "the summary goes to stderr";
   EXPECT_FALSE(fs::exists(dir_ / "-"));
 }
