@@ -56,6 +56,10 @@ const std::string& Drawing::LayerName(LayerId layer) const { return impl_->store
 std::size_t Drawing::LayerCount() const { return impl_->store.LayerCount(); }
 int32_t Drawing::LayerColor(LayerId layer) const { return impl_->store.LayerColor(layer); }
 void Drawing::SetLayerColor(LayerId layer, int32_t color) { impl_->store.SetLayerColor(layer, color); }
+const std::vector<double>& Drawing::LayerDashes(LayerId layer) const { return impl_->store.LayerDashes(layer); }
+void Drawing::SetLayerDashes(LayerId layer, std::vector<double> dashes) {
+  impl_->store.SetLayerDashes(layer, std::move(dashes));
+}
 
 BlockId Drawing::AddBlock(std::string name, Point3 base_point) {
   if (const auto found = impl_->store.FindBlock(name)) return *found;

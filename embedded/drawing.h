@@ -94,6 +94,10 @@ class Drawing {
   // when the layer is switched off.
   int32_t LayerColor(LayerId layer) const;
   void SetLayerColor(LayerId layer, int32_t color);
+  // The dashes of a layer's linetype in drawing units, the drawing's linetype scale applied, as
+  // the linetype lists them: a dash > 0, a gap < 0, a dot 0. Empty: a continuous line.
+  const std::vector<double>& LayerDashes(LayerId layer) const;
+  void SetLayerDashes(LayerId layer, std::vector<double> dashes);
 
   // Block definitions. Names compare without regard to letter case.
   BlockId AddBlock(std::string name, Point3 base_point = {});  // the existing one when present

@@ -138,6 +138,7 @@ class DrawingBuilder {
   void Build() {
     drawing_.SetNextHandle(document_.NextHandle());
     const dxf::DrawingStructure& structure = document_.Structure();
+    ReadLinetypes(structure);
     if (const dxf::TableRange* layers = structure.FindTable("LAYER"))
       for (GroupIndex record : layers->records) AddLayer(document_.View(record));
     if (const dxf::TableRange* records = structure.FindTable("BLOCK_RECORD"))
@@ -207,6 +208,29 @@ class DrawingBuilder {
     const LayerId layer = drawing_.Layer(Decode(dxf::RecordName(record)));
     if (auto color = record.FindValue(62))
       if (auto number = dxf::ParseInteger(*color)) drawing_.SetLayerColor(layer, static_cast<int32_t>(*number));
+    if (auto linetype = record.FindValue(6)) {
+      auto found = linetypes_.find(ToUpper(Decode(*linetype)));
+      if (found != linetypes_.end()) drawing_.SetLayerDashes(layer, found->second);
+    }
+  }
+
+  // The dashes of every linetype (its 49 groups), scaled by $LTSCALE, by upper-case name.
+  void ReadLinetypes(const dxf::DrawingStructure& structure) {
+    double scale = 1;
+    if (auto text = document_.HeaderValue("$LTSCALE", 40))
+      if (auto number = dxf::ParseReal(*text); number && *number > 0) scale = *number;
+    const dxf::TableRange* types = structure.FindTable("LTYPE");
+    if (!types) return;
+    for (GroupIndex record : types->records) {
+      const GroupView view = document_.View(record);
+      std::vector<double> dashes;
+      view.ForEachDataTag([&](dxf::TagIndex tag) {
+        if (view.Code(tag) == 49)
+          if (auto length = dxf::ParseReal(view.Value(tag))) dashes.push_back(*length * scale);
+        return true;
+      });
+      linetypes_[ToUpper(Decode(dxf::RecordName(view)))] = std::move(dashes);
+    }
   }
 
   bool InPaperSpace(const dxf::CommonFields& common) const {
@@ -415,6 +439,7 @@ class DrawingBuilder {
   Drawing& drawing_;
   std::unordered_map<std::string, GroupIndex>& ucs_records_;
   std::unordered_set<uint64_t> paper_space_records_;
+  std::unordered_map<std::string, std::vector<double>> linetypes_;  // dashes by upper-case name
   std::optional<std::string> last_block_name_;  // of the reference added last, and its block
   BlockId last_block_ = 0;
   // The drawing editor opens the plain 2D polylines of drawings before R13 as lightweight ones.

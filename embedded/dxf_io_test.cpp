@@ -238,6 +238,37 @@ TEST_F(DxfIoTest, RunChangesAreWrittenSoundly) {
   EXPECT_TRUE(drawing.FindUcs("ZAV_TempUCS"));
 }
 
+// A layer's linetype becomes its dashes in drawing units, $LTSCALE applied; a continuous or an
+// unknown linetype, and a layer naming none, give a full line.
+TEST_F(DxfIoTest, LayerLinetypesBecomeDashes) {
+  const std::string bytes =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$LTSCALE\n 40\n2.0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n 70\n2\n"
+      "  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n 73\n0\n 40\n0.0\n"
+      "  0\nLTYPE\n  2\nDashDot\n 70\n0\n  3\n_ . _\n 72\n65\n 73\n4\n 40\n1.0\n"
+      " 49\n0.5\n 49\n-0.25\n 49\n0.0\n 49\n-0.25\n  0\nENDTAB\n"
+      "  0\nTABLE\n  2\nLAYER\n 70\n4\n"
+      "  0\nLAYER\n  2\nGRENZE\n 70\n0\n 62\n1\n  6\nDASHDOT\n"
+      "  0\nLAYER\n  2\nFLST\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+      "  0\nLAYER\n  2\nOHNE\n 70\n0\n 62\n7\n"
+      "  0\nLAYER\n  2\nFREMD\n 70\n0\n 62\n7\n  6\nUNBEKANNT\n  0\nENDTAB\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+  auto file = DxfFile::FromBytes(bytes, "linetypes.dxf");
+  const Drawing& drawing = *file->drawing();
+  const struct {
+    const char* layer;
+    std::vector<double> dashes;
+  } cases[] = {
+      {"GRENZE", {1.0, -0.5, 0.0, -0.5}}, {"FLST", {}}, {"OHNE", {}}, {"FREMD", {}}, {"0", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    ASSERT_TRUE(drawing.FindLayer(c.layer));
+    EXPECT_EQ(drawing.LayerDashes(*drawing.FindLayer(c.layer)), c.dashes);
+  }
+  EXPECT_EQ(file->Bytes(), bytes);  // read, not changed
+}
+
 // Texts with "m²" and umlauts, written into drawings of the old code-page kinds and of UTF-8.
 TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
   if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";

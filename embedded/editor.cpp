@@ -34,8 +34,11 @@ std::shared_ptr<host::Entity> Document::EntityObject(EntityId entity) {
 
 void Document::QueuePick(ScriptedPick pick) { picks_.push_back(pick); }
 
-std::optional<ScriptedPick> Document::NextPick() {
-  if (next_pick_ >= picks_.size()) return std::nullopt;
+std::optional<ScriptedPick> Document::NextPick(const std::string& prompt, bool nested) {
+  if (next_pick_ >= picks_.size()) {
+    if (pick_source_) return pick_source_(prompt, nested);
+    return std::nullopt;
+  }
   return picks_[next_pick_++];
 }
 

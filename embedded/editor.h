@@ -61,6 +61,11 @@ class Document : public host::HostDocument, public std::enable_shared_from_this<
 
   // Tests: picks answered in order (an empty queue answers as a cancel), the command line.
   void QueuePick(ScriptedPick pick);
+  // An interactive front end: once the queued picks are used up, the user is asked. `nested`
+  // says the pick may reach inside a block reference (GetSubEntity). The prompt is already on
+  // the command line when the source is called.
+  using PickSource = std::function<ScriptedPick(const std::string& prompt, bool nested)>;
+  void SetPickSource(PickSource source) { pick_source_ = std::move(source); }
   std::size_t PendingPicks() const { return picks_.size() - next_pick_; }
   const std::string& CommandLine() const { return command_line_; }
   void ClearCommandLine() { command_line_.clear(); }
@@ -88,7 +93,7 @@ class Document : public host::HostDocument, public std::enable_shared_from_this<
  private:
   friend class EditorUtility;
   friend class EditorSelectionSets;
-  std::optional<ScriptedPick> NextPick();
+  std::optional<ScriptedPick> NextPick(const std::string& prompt, bool nested);
   void AppendToCommandLine(const std::string& text) { command_line_ += text; }
 
   std::shared_ptr<Drawing> drawing_;
@@ -97,6 +102,7 @@ class Document : public host::HostDocument, public std::enable_shared_from_this<
   std::shared_ptr<FaultInjector> faults_;
   std::vector<ScriptedPick> picks_;
   std::size_t next_pick_ = 0;
+  PickSource pick_source_;
   std::string command_line_;
   View view_;
   std::optional<UcsId> active_ucs_;

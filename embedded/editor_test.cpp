@@ -218,6 +218,27 @@ TEST_F(EditorTest, ScriptedPicks) {
             "Objekt: Block: Attribut: Attribut: x: x: x: \r\nKein Element ausgewählt");
 }
 
+// Once the scripted picks are used up, the pick source answers, told the prompt and whether the
+// pick may reach inside a block reference.
+TEST_F(EditorTest, PickSourceAnswersAfterTheQueue) {
+  const EntityId attribute = drawing_->BlockReference(label_).attributes[0];
+  std::vector<std::pair<std::string, bool>> asked;
+  document_->QueuePick(ScriptedPick::Entity(building_));
+  document_->SetPickSource([&](const std::string& prompt, bool nested) {
+    asked.emplace_back(prompt, nested);
+    EXPECT_EQ(document_->CommandLine().substr(document_->CommandLine().size() - prompt.size()), prompt);
+    return nested ? ScriptedPick::Nested(attribute, label_) : ScriptedPick::Cancel();
+  });
+  auto utility = document_->Utility();
+
+  EXPECT_EQ(utility->GetEntity("Objekt: ").object->Layer(), "Gebaeude");  // from the queue
+  EXPECT_EQ(ErrorNumber([&] { utility->GetEntity("Block: "); }), host_error::kCancelled);
+  auto nested = std::dynamic_pointer_cast<host::Attribute>(utility->GetSubEntity("Attribut: ").object);
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->TagString(), "FLAECHE");
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"Block: ", false}, {"Attribut: ", true}}));
+}
+
 TEST_F(EditorTest, EntityMembers) {
   auto outline = std::dynamic_pointer_cast<host::LwPolyline>(document_->EntityObject(outline_));
   ASSERT_TRUE(outline);

@@ -43,6 +43,7 @@ LayerId EntityStore::Layer(std::string_view name) {
   const auto id = static_cast<LayerId>(layer_names_.size());
   layer_names_.emplace_back(name);
   layer_colors_.push_back(kDefaultLayerColor);
+  layer_dashes_.emplace_back();
   layers_by_key_.emplace(std::move(key), id);
   return last_layer_ = id;
 }

@@ -89,6 +89,8 @@ class EntityStore {
   std::size_t LayerCount() const { return layer_names_.size(); }
   int32_t LayerColor(LayerId layer) const { return layer_colors_.at(layer); }
   void SetLayerColor(LayerId layer, int32_t color) { layer_colors_.at(layer) = color; }
+  const std::vector<double>& LayerDashes(LayerId layer) const { return layer_dashes_.at(layer); }
+  void SetLayerDashes(LayerId layer, std::vector<double> dashes) { layer_dashes_.at(layer) = std::move(dashes); }
 
   // Block definitions.
   BlockId NewBlock(std::string name, Point3 base_point);  // a name not in use
@@ -132,6 +134,7 @@ class EntityStore {
 
   std::vector<std::string> layer_names_;
   std::vector<int32_t> layer_colors_;  // by layer
+  std::vector<std::vector<double>> layer_dashes_;  // by layer
   std::unordered_map<std::string, LayerId> layers_by_key_;
   LayerId last_layer_ = 0;  // the layer Layer found last
   std::vector<BlockDefinition> blocks_;

@@ -214,10 +214,10 @@ std::shared_ptr<host::Entity> MakeEntityObject(const std::shared_ptr<Document>& 
 
 // --- Utility ---------------------------------------------------------------------------
 
-ScriptedPick EditorUtility::TakePick(const char* member, const std::string& prompt) {
+ScriptedPick EditorUtility::TakePick(const char* member, const std::string& prompt, bool nested) {
   document_->Faults().Check(member);
   document_->AppendToCommandLine(prompt);
-  const auto pick = document_->NextPick();
+  const auto pick = document_->NextPick(prompt, nested);
   if (!pick || pick->kind == ScriptedPick::Kind::kCancel) {
     throw HostError(host_error::kCancelled, "the pick was cancelled");
   }
@@ -226,14 +226,14 @@ ScriptedPick EditorUtility::TakePick(const char* member, const std::string& prom
 }
 
 host::EntityPick EditorUtility::GetEntity(const std::string& Prompt) {
-  const ScriptedPick pick = TakePick("Utility.GetEntity", Prompt);
+  const ScriptedPick pick = TakePick("Utility.GetEntity", Prompt, false);
   // A pick on a nested object selects the reference it is seen through.
   const EntityId picked = pick.kind == ScriptedPick::Kind::kNested ? pick.reference : pick.entity;
   return {MakeEntityObject(document_, picked), pick.point};
 }
 
 host::SubEntityPick EditorUtility::GetSubEntity(const std::string& Prompt) {
-  const ScriptedPick pick = TakePick("Utility.GetSubEntity", Prompt);
+  const ScriptedPick pick = TakePick("Utility.GetSubEntity", Prompt, true);
   host::SubEntityPick result;
   result.object = MakeEntityObject(document_, pick.entity);
   result.point = pick.point;

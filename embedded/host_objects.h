@@ -26,7 +26,7 @@ class EditorUtility : public host::Utility {
                               const Point3& OCSNormal) override;
 
  private:
-  ScriptedPick TakePick(const char* member, const std::string& prompt);
+  ScriptedPick TakePick(const char* member, const std::string& prompt, bool nested);
   std::shared_ptr<Document> document_;
 };
 

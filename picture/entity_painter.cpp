@@ -104,11 +104,35 @@ bool EntityPainter::Style(EntityId entity, const Context& context, QColor& color
   return true;
 }
 
-void EntityPainter::Stroke(const QPolygonF& path, const QColor& color, double width) {
+QVector<qreal> EntityPainter::Dashes(EntityId entity, const Context& context) const {
+  const std::vector<double>& pattern = drawing_.LayerDashes(Resolve(entity, context).layer);
+  // Dashes and gaps take turns, a dash first; dots are short dashes. Anything else, and a
+  // pattern finer than a few device units, draws as a full line, as the drawing editor does.
+  constexpr double kDot = 1, kFinest = 4;
+  QVector<qreal> dashes;
+  double period = 0;
+  const double scale = context.map.map.Scale();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool gap = pattern[i] < 0;
+    if (gap != (i % 2 == 1)) return {};
+    const double length = gap || pattern[i] > 0 ? std::abs(pattern[i]) * scale : kDot;
+    dashes << std::max(length, kDot);
+    period += length;
+  }
+  if (dashes.size() % 2 != 0 || period < kFinest) return {};
+  return dashes;
+}
+
+void EntityPainter::Stroke(const QPolygonF& path, const QColor& color, double width, const QVector<qreal>& dashes) {
   if (path.size() < 2) return;
   QPen pen(color, width);
-  pen.setCapStyle(Qt::SquareCap);  // round caps and joins cost curves at every vertex
+  pen.setCapStyle(dashes.isEmpty() ? Qt::SquareCap : Qt::FlatCap);  // round caps and joins cost curves at every vertex
   pen.setJoinStyle(Qt::MiterJoin);
+  if (!dashes.isEmpty()) {
+    QVector<qreal> in_widths;  // Qt counts dashes in pen widths
+    for (qreal length : dashes) in_widths << length / width;
+    pen.setDashPattern(in_widths);
+  }
   painter_.setPen(pen);
   painter_.drawPolyline(path);
 }
@@ -275,7 +299,7 @@ void EntityPainter::PaintIn(EntityId entity, const Context& context) {
     default:
       return;
   }
-  Stroke(path, color, width);
+  Stroke(path, color, width, Dashes(entity, context));
 }
 
 }  // namespace zav::picture

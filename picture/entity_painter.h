@@ -61,7 +61,10 @@ class EntityPainter {
   Resolved Resolve(embedded::EntityId entity, const Context& context) const;
   // Whether the entity is drawn at all (its layer is not off), and in what colour and width.
   bool Style(embedded::EntityId entity, const Context& context, QColor& color, double& width) const;
-  void Stroke(const QPolygonF& path, const QColor& color, double width);
+  // `dashes`: the pen's dash pattern in device units (dash, gap, ...); empty draws a full line.
+  void Stroke(const QPolygonF& path, const QColor& color, double width, const QVector<qreal>& dashes = {});
+  // The entity's layer's linetype on the device; empty where it is continuous or too fine to see.
+  QVector<qreal> Dashes(embedded::EntityId entity, const Context& context) const;
 
   QPainter& painter_;
   const embedded::Drawing& drawing_;

@@ -191,5 +191,55 @@ TEST(PictureTextTest, TextsTooSmallToReadAreLeftOut) {
   EXPECT_LT(close.entities, 5);
 }
 
+// A line on a layer with a dashed linetype is drawn in dashes where they are large enough to
+// see, and as a full line where they are not; a layer without one draws a full line.
+TEST(PictureLinetypeTest, DashedLayersDrawInDashes) {
+  picture::EnsureGuiApplication();
+  ParcelMap map;
+  embedded::Drawing& drawing = map.drawing();
+  map.build().Line("GRENZE", {X, Y + 10, 0}, {X + 100, Y + 10, 0});
+  map.build().Line("FLST", {X, Y + 20, 0}, {X + 100, Y + 20, 0});
+  drawing.SetLayerDashes(drawing.Layer("GRENZE"), {4.0, -2.0});
+  const picture::Picture picture(drawing);
+  // Gaps along a row: runs of light pixels between dark ones.
+  auto gaps = [&](const QImage& image, int row) {
+    int count = 0;
+    bool dark_before = false, light_after_dark = false;
+    for (int x = 0; x < image.width(); ++x) {
+      const bool dark = qGray(image.pixel(x, row)) < 200;
+      if (dark && light_after_dark) ++count;
+      if (dark) dark_before = true, light_after_dark = false;
+      else if (dark_before) light_after_dark = true;
+    }
+    return count;
+  };
+  const struct {
+    const char* name;
+    picture::WorldRect view;
+    int min_gaps, max_gaps;  // on the dashed line
+  } cases[] = {
+      {"a dash of 4 m at 10 pixels a metre", {X, Y, X + 100, Y + 30}, 10, 20},
+      {"a dash of 4 m at a hundredth of a pixel a metre", {X - 50000, Y - 50000, X + 50000, Y + 50000}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image(1000, 300, QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      picture.PaintMap(painter, QRectF(0, 0, 1000, 300), c.view);
+    }
+    const picture::WorldRect fitted = picture::Picture::Fitted(c.view, 1000, 300);
+    auto row = [&](double y) { return static_cast<int>(std::lround(300 - (y - fitted.y0) * 300 / fitted.Height())); };
+    int dashed = 0, full = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      dashed = std::max(dashed, gaps(image, row(Y + 10) + dy));
+      full = std::max(full, gaps(image, row(Y + 20) + dy));
+    }
+    EXPECT_GE(dashed, c.min_gaps);
+    EXPECT_LE(dashed, c.max_gaps);
+    EXPECT_EQ(full, 0);
+  }
+}
+
 }  // namespace
 }  // namespace zav::testing
