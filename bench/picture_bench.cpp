@@ -46,7 +46,8 @@ Map* TheMap() {
     loaded->file = embedded::DxfFile::Open(path);
     auto application = embedded::Application::Create();
     auto document = application->Open(loaded->file->drawing(), path.filename().string());
-    RunRecorder recorder(MapParameters());
+    parcels::DrawingChecks checks(*loaded->file->drawing());
+    RunRecorder recorder(MapParameters(), 1.0, &checks);
     ProcessOutlines(*document, application, MapParameters(), &recorder);
     loaded->result = parcels::BuildParcelList(*loaded->file->drawing(), recorder.TakeOutcome(), MapParameters());
     return loaded;

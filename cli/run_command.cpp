@@ -258,7 +258,8 @@ DrawingOutcome RunDrawing(const DrawingJob& job, const RunParameters& parameters
   choices.AreaFactor = units.factor;
   choices.SkipPresentMarkers = true;
   choices.SubtractTouching = options.subtract_touching;
-  RunRecorder recorder(parameters, units.factor);
+  parcels::DrawingChecks checks(*file.Drawing());
+  RunRecorder recorder(parameters, units.factor, &checks);
   ObserverPair observers(tally, recorder);
   EditorSession(file.Drawing(), job.input.filename().string()).Run(parameters, observers, choices);
   const parcels::ParcelList list = parcels::BuildParcelList(*file.Drawing(), recorder.TakeOutcome(), parameters);

@@ -234,7 +234,8 @@ void MainWindow::ShowDialog() {
 
 void MainWindow::RunStart(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
                           const RunParameters& parameters) {
-  RunRecorder recorder(parameters);
+  parcels::DrawingChecks checks(*document_->Drawing());
+  RunRecorder recorder(parameters, 1.0, &checks);
   QApplication::setOverrideCursor(Qt::WaitCursor);  // a large map takes a second or two
   ProcessOutlines(document, application, parameters, &recorder);
   QApplication::restoreOverrideCursor();

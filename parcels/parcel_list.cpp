@@ -128,6 +128,12 @@ bool SelfIntersects(const VertexList& polygon) {
   return bg::intersects(ring);
 }
 
+bool DrawingChecks::SelfIntersecting(const VertexList& polygon) { return SelfIntersects(polygon); }
+
+bool DrawingChecks::OnlyTouches(const std::string& deduction_handle, const VertexList& polygon) {
+  return parcels::OnlyTouches(drawing_, deduction_handle, polygon);
+}
+
 ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome, const RunParameters& parameters) {
   ParcelList list;
   list.decimals = std::max<int16_t>(0, std::min<int16_t>(parameters.DecimalCharCount, 12));
@@ -138,10 +144,9 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     ParcelRow& row = list.parcels.emplace_back();
     row.entity = drawing.FindByHandle(o.handle);
     row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : o.object_name;
-    const bool has_polygon = o.polygon.size() / 3 > 2;
-    row.status = StatusOf(o, has_polygon && SelfIntersects(o.polygon));
+    const bool has_polygon = o.has_polygon;
+    row.status = StatusOf(o, has_polygon && o.self_intersecting);
     for (const SubtractedDeduction& d : o.subtracted) row.subtracted_area += d.area;
-    for (const MarkedDeduction& m : o.marked) row.marked_touching += OnlyTouches(drawing, m.handle, o.polygon);
     for (const std::string& label : o.labels) {
       auto reference = drawing.FindByHandle(label);
       if (!reference || drawing.Kind(*reference) != embedded::EntityKind::kBlockReference) continue;
@@ -152,7 +157,7 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
     t.subtracted_deductions += static_cast<int32_t>(o.subtracted.size());
     t.marked_deductions += static_cast<int32_t>(o.marked.size());
-    t.touching_deductions += row.marked_touching;
+    t.touching_deductions += o.marked_touching;
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;
     if (o.result == OutlineResult::kWritten && o.value) t.written_area += *o.value;
@@ -207,7 +212,7 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
                     polyline ? (o.closed ? "closed" : "open") : "",
                     o.gross_area ? AreaText(*o.gross_area, list.decimals, decimal_point) : "", std::to_string(o.subtracted.size()),
                     AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(o.marked.size()),
-                    std::to_string(r.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
+                    std::to_string(o.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
                     o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
                     Joined(r.label_texts, "; ")});
   }

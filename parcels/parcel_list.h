@@ -34,7 +34,6 @@ struct ParcelRow {
   std::optional<embedded::EntityId> entity;  // in the drawing, when the handle names one
   ParcelStatus status = ParcelStatus::kNoLabel;
   double subtracted_area = 0;
-  int32_t marked_touching = 0;  // marked deductions that only touch the outline
   std::vector<std::string> label_texts;  // "TAG=text" of the labels' other attributes
 };
 
@@ -60,6 +59,18 @@ struct ParcelList {
   std::vector<StrayLabel> stray_labels;  // in drawing order
   ParcelTotals totals;
   int16_t decimals = 2;  // of the run, for showing areas
+};
+
+// The checks on the run's polygons, against the deductions of `drawing` (which must outlive it):
+// give it to the RunRecorder whose outcome the list is built from.
+class DrawingChecks : public PolygonChecks {
+ public:
+  explicit DrawingChecks(const embedded::Drawing& drawing) : drawing_(drawing) {}
+  bool SelfIntersecting(const VertexList& polygon) override;
+  bool OnlyTouches(const std::string& deduction_handle, const VertexList& polygon) override;
+
+ private:
+  const embedded::Drawing& drawing_;
 };
 
 // `drawing` is the one the run worked on, after the run.

@@ -31,8 +31,11 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
 void RunRecorder::OutlinePolygon(const VertexList& polygon) {
   OutlineOutcome* o = Current();
   if (!o) return;
-  o->polygon = polygon;
-  if (polygon.size() / 3 > 2) return;
+  o->has_polygon = polygon.size() / 3 > 2;
+  if (o->has_polygon) {
+    if (checks_) polygon_ = polygon;
+    return;
+  }
   const bool room_for_three_chords = path_length_ >= 3 * chord_;
   o->result = segmented_ && o->vertices > 2 && room_for_three_chords ? OutlineResult::kSegmentationFailed
                                                                      : OutlineResult::kFewerThanThreePoints;
@@ -73,6 +76,11 @@ void RunRecorder::MarkerPresent(const std::string& source_handle, const std::str
 void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
   OutlineOutcome* o = Current();
   in_outline_ = false;
+  if (o && checks_ && o->has_polygon) {
+    o->self_intersecting = checks_->SelfIntersecting(polygon_);
+    for (const MarkedDeduction& m : o->marked) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
+  }
+  polygon_.clear();
   if (!o || !has_polygon) return;
   if (!o->written.empty()) o->result = OutlineResult::kWritten;
   else if (!o->kept.empty()) o->result = OutlineResult::kKept;

@@ -1,7 +1,9 @@
 // What became of every object on the outline layer in one run, recorded from the run's own
 // notices as it works (RunRecorder is a RunObserver): the outline's facts as the host gave them,
-// the polygon its selections used, what it subtracted and marked, the labels it found, the value
-// and what the writer did with it. Nothing here repeats the run's work.
+// what it subtracted and marked, the labels it found, the value and what the writer did with it.
+// Nothing here repeats the run's work. Checks on the polygon the selections used are asked while
+// the run holds it: the record keeps their answers, never the points (a segmented run of a large
+// map makes some thousand points per outline).
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,9 @@ struct OutlineOutcome {
   int32_t vertices = 0;     // of the polyline itself (0 for other kinds)
   bool closed = false;
   std::optional<double> gross_area;  // the host's area times the run's area factor (polylines only)
-  VertexList polygon;                // what the selections used
+  bool has_polygon = false;          // the selections had a polygon of three points or more
+  bool self_intersecting = false;    // that polygon crosses or touches itself (when checked)
+  int32_t marked_touching = 0;       // marked deductions that only touch it (when checked)
   std::vector<SubtractedDeduction> subtracted;
   std::vector<MarkedDeduction> marked;
   std::vector<std::string> labels;   // handles of the references inside, in selection order
@@ -64,14 +68,26 @@ struct RunOutcome {
   std::vector<OutlineOutcome> outlines;  // one per object of the outline set, in its order
 };
 
+// What a recorder asks of an outline's polygon before the run lets it go.
+class PolygonChecks {
+ public:
+  virtual ~PolygonChecks() = default;
+  virtual bool SelfIntersecting(const VertexList& polygon) = 0;
+  // Whether the marked deduction only touches the polygon rather than crossing it.
+  virtual bool OnlyTouches(const std::string& deduction_handle, const VertexList& polygon) = 0;
+};
+
 class RunRecorder : public RunObserver {
  public:
   // The run's parameters tell whether arcs become chords, and how long these are: an outline
   // long enough for three chords that gave no polygon then means the generated code failed.
   // `area_factor` is the run's (RunChoices::AreaFactor): areas are recorded in the units of the
-  // values written.
-  explicit RunRecorder(const RunParameters& parameters, double area_factor = 1.0)
-      : segmented_(parameters.CalcSegmentierung), chord_(parameters.SplineSegDist), area_factor_(area_factor) {}
+  // values written. Without `checks` (which must outlive the run) the polygons go unchecked.
+  explicit RunRecorder(const RunParameters& parameters, double area_factor = 1.0, PolygonChecks* checks = nullptr)
+      : segmented_(parameters.CalcSegmentierung),
+        chord_(parameters.SplineSegDist),
+        area_factor_(area_factor),
+        checks_(checks) {}
 
   const RunOutcome& Outcome() const { return outcome_; }
   RunOutcome TakeOutcome() { return std::move(outcome_); }
@@ -95,6 +111,8 @@ class RunRecorder : public RunObserver {
   bool segmented_;
   double chord_;
   double area_factor_;
+  PolygonChecks* checks_;
+  VertexList polygon_;      // of the current outline, while it has checks to answer
   double path_length_ = 0;  // of the current outline, when segmented
   bool in_outline_ = false;
   RunOutcome outcome_;

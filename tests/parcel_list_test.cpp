@@ -21,7 +21,8 @@ using parcels::ParcelRow;
 using parcels::ParcelStatus;
 
 ParcelList RunAndList(ParcelMap& map, const RunParameters& parameters = ParcelMap::Parameters()) {
-  RunRecorder recorder(parameters);
+  parcels::DrawingChecks checks(map.drawing());
+  RunRecorder recorder(parameters, 1.0, &checks);
   map.Run(parameters, &recorder);
   return parcels::BuildParcelList(map.drawing(), recorder.TakeOutcome(), parameters);
 }
@@ -109,7 +110,7 @@ TEST_F(EveryStatus, TheWrittenRowHoldsWhatTheRunDid) {
   EXPECT_EQ(row.outcome.subtracted[0].handle, H(inside));
   EXPECT_DOUBLE_EQ(row.subtracted_area, 100);
   ASSERT_EQ(row.outcome.marked.size(), 2u);  // crossing, and the one standing on the line
-  EXPECT_EQ(row.marked_touching, 1);
+  EXPECT_EQ(row.outcome.marked_touching, 1);
   EXPECT_EQ(row.outcome.labels, std::vector<std::string>{H(written_label)});
   EXPECT_DOUBLE_EQ(*row.outcome.value, 9900);
   EXPECT_EQ(row.outcome.written.back().text, "9900,00");

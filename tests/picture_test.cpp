@@ -34,7 +34,8 @@ class PictureTest : public ::testing::Test {
     map.Deduction(X + 90, Y + 60, X + 110, Y + 80);  // crossing: marked
     map.Label(X + 50, Y + 50, "", 8);  // texts 2 m high, readable at this size
     no_label = map.Outline(X + 100, Y, X + 200, Y + 100);
-    RunRecorder recorder(ParcelMap::Parameters());
+    parcels::DrawingChecks checks(map.drawing());
+    RunRecorder recorder(ParcelMap::Parameters(), 1.0, &checks);
     map.Run(ParcelMap::Parameters(), &recorder);
     list = parcels::BuildParcelList(map.drawing(), recorder.TakeOutcome(), ParcelMap::Parameters());
     picture = std::make_unique<picture::Picture>(map.drawing(), &list);
