@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace zav {
@@ -41,14 +43,22 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
 TEST(NumberText, FifteenSignificantDigitsWithAPoint) {
   struct Case {
     double value;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {0.1, "0.1"}, {40, "40"}, {-2.5, "-2.5"}, {0, "0"}, {32500123.456789, "32500123.456789"},
       {1.0 / 3.0, "0.333333333333333"}, {1e20, "100000000000000000000"}, {1e-7, "0.0000001"},
+      {0.1 + 0.2, "0.3"}, {-999999999999999.9, "-1000000000000000"}, {1.5e-5, "0.000015"},
+      // Near the largest double the digits are cut, not rounded beyond what a double holds.
+      {1.7976931348623157e308, "179769313486231" + std::string(294, '0')},
+      {-1.7976931348623157e308, "-179769313486231" + std::string(294, '0')},
+      {1e308, "1" + std::string(308, '0')},
+      {4.9406564584124654e-324, "0." + std::string(323, '0') + "494065645841247"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(NumberText(c.value), c.expected);
+    EXPECT_EQ(std::signbit(LeadingNumber(c.expected)), std::signbit(c.value));
+    EXPECT_TRUE(std::isfinite(LeadingNumber(c.expected)));
   }
 }
 

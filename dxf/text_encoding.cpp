@@ -200,6 +200,10 @@ std::string TextEncoding::Decode(std::string_view bytes) const {
 std::string TextEncoding::Encode(std::string_view text) const {
   std::string bytes;
   bytes.reserve(text.size());
+  // Where a caret was written whose meaning depends on the byte written after it: a space or a
+  // byte of the control notation there ("^I", "\\U+0105" or a caret letter) would make the
+  // reader take the two for one control character, so such a caret is written as "^ ".
+  std::size_t caret = std::string::npos;
   for (std::size_t at = 0; at < text.size();) {
     char32_t point = 0;
     std::size_t length = NextUtf8(text, at, point);
@@ -209,25 +213,29 @@ std::string TextEncoding::Encode(std::string_view text) const {
     }
     at += length;
     if (point == 0) continue;
-    if (point < 0x20) {
-      bytes += '^';
-      bytes += static_cast<char>(point + 0x40);
-    } else if (point == '^') {
-      // A caret that the reader would take for the control notation is written as "^ ".
-      bool ambiguous = at < text.size() && (text[at] == ' ' || IsCaretLetter(static_cast<unsigned char>(text[at])));
-      bytes += ambiguous ? "^ " : "^";
-    } else if (point < 0x80 || utf8_) {
-      AppendUtf8(bytes, point);
-    } else {
-      int byte = -1;
-      if (page_)
-        for (int i = 0; i < 128 && byte < 0; ++i)
-          if (page_->upper[i] == point) byte = 0x80 + i;
-      if (byte >= 0) bytes += static_cast<char>(byte);
-      else AppendEscape(bytes, point);
-    }
+    const std::size_t written = bytes.size();
+    AppendCharacter(bytes, point);
+    const auto first = static_cast<unsigned char>(bytes[written]);
+    if (caret != std::string::npos && (first == ' ' || IsCaretLetter(first))) bytes.insert(caret + 1, 1, ' ');
+    caret = point == '^' ? bytes.size() - 1 : std::string::npos;
   }
   return bytes;
+}
+
+void TextEncoding::AppendCharacter(std::string& bytes, char32_t point) const {
+  if (point < 0x20) {
+    bytes += '^';
+    bytes += static_cast<char>(point + 0x40);
+  } else if (point < 0x80 || utf8_) {
+    AppendUtf8(bytes, point);
+  } else {
+    int byte = -1;
+    if (page_)
+      for (int i = 0; i < 128 && byte < 0; ++i)
+        if (page_->upper[i] == point) byte = 0x80 + i;
+    if (byte >= 0) bytes += static_cast<char>(byte);
+    else AppendEscape(bytes, point);
+  }
 }
 
 }  // namespace zav::dxf
