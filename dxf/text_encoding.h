@@ -35,8 +35,8 @@ class TextEncoding {
 
  private:
   TextEncoding() : name_("UTF-8"), utf8_(true) {}
-  // One character's bytes: control notation, the code page's byte, UTF-8 or \U+XXXX.
-  void AppendCharacter(std::string& bytes, char32_t point) const;
+  // Encode's bytes; with `escape_beyond_ascii` every character beyond ASCII as \U+XXXX.
+  std::string Encoded(std::string_view text, bool escape_beyond_ascii) const;
 
   std::string name_;
   bool utf8_ = false;

@@ -79,6 +79,10 @@ TEST(TextEncodingTest, EncodesTextForTheFile) {
       {"caret before a caret letter", Page("ANSI_1252"), "^^", "^ ^"},
       {"caret before a dropped NUL and a letter", TextEncoding::Utf8(), std::string("^\0A", 3), "^ A"},
       {"caret before a code-page byte", Page("ANSI_1252"), "^ä", "^\xE4"},
+      {"typed escape", Page("ANSI_1252"), "\\U+0041", "\\U+005CU+0041"},
+      {"typed escape in utf-8", TextEncoding::Utf8(), "a\\u+00e4", "a\\U+005Cu+00e4"},
+      {"backslash alone", Page("ANSI_1252"), "a\\b", "a\\b"},
+      {"code-page bytes that read as UTF-8", Page("ANSI_1252"), "Ã©", "\\U+00C3\\U+00A9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
