@@ -46,7 +46,7 @@ std::string ToUpper(std::string_view text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 'a' && c <= 'z') {
       out.push_back(static_cast<char>(c - 'a' + 'A'));
-    } else if (c == 0xC3 && i + 1 < text.size()) {
+    } else if (c == 0xC3 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
       // U+00E0..U+00FE (but U+00F7, the division sign) map to U+00C0..U+00DE.
       unsigned char d = static_cast<unsigned char>(text[i + 1]);
       out.push_back(static_cast<char>(c));

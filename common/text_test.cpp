@@ -72,6 +72,7 @@ TEST(IntegerPartText, StopsAtCommaOrPoint) {
 
 TEST(TextCase, UpperCasesLatinLetters) {
   EXPECT_EQ(ToUpper("fläche_ß"), "FLÄCHE_ß");
+  EXPECT_EQ(ToUpper("\xC3t\xC3"), "\xC3T\xC3");  // a lone lead byte takes nothing with it
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(Trim("\ta "), "\ta");
 }

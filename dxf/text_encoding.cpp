@@ -205,7 +205,11 @@ std::string TextEncoding::Encode(std::string_view text) const {
   return bytes;
 }
 
-std::string TextEncoding::Encoded(std::string_view text, bool escape_beyond_ascii) const {
+std::string TextEncoding::Encoded(std::string_view given, bool escape_beyond_ascii) const {
+  // NULs are not written: what is around them is what the reader sees side by side.
+  std::string without_nuls(given);
+  std::erase(without_nuls, '\0');
+  const std::string_view text = without_nuls;
   std::string bytes;
   bytes.reserve(text.size());
   // Where a caret was written whose meaning depends on the byte written after it: a space or a
@@ -220,7 +224,6 @@ std::string TextEncoding::Encoded(std::string_view text, bool escape_beyond_asci
       length = 1;
     }
     at += length;
-    if (point == 0) continue;
     const std::size_t written = bytes.size();
     if (point < 0x20) {
       bytes += '^';

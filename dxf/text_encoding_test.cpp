@@ -81,6 +81,7 @@ TEST(TextEncodingTest, EncodesTextForTheFile) {
       {"caret before a code-page byte", Page("ANSI_1252"), "^ä", "^\xE4"},
       {"typed escape", Page("ANSI_1252"), "\\U+0041", "\\U+005CU+0041"},
       {"typed escape in utf-8", TextEncoding::Utf8(), "a\\u+00e4", "a\\U+005Cu+00e4"},
+      {"typed escape around a NUL", TextEncoding::Utf8(), std::string("\\u+d\0B88", 8), "\\U+005Cu+dB88"},
       {"backslash alone", Page("ANSI_1252"), "a\\b", "a\\b"},
       {"code-page bytes that read as UTF-8", Page("ANSI_1252"), "Ã©", "\\U+00C3\\U+00A9"},
   };

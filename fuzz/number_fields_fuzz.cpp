@@ -31,7 +31,8 @@ void CheckNumberText(double value) {
   fuzz::Check(text.find_first_of("eE") == std::string::npos, "a number text has no exponent");
   fuzz::Check(std::isfinite(back), "a number text reads back as a finite number");
   fuzz::Check((back == 0) == (value == 0), "a number text reads back as 0 only for 0");
-  fuzz::Check(std::fabs(back - value) <= 5e-15 * std::fabs(value), "a number text keeps 15 significant digits");
+  // Half a unit in the 15th digit (a whole one where the largest doubles are cut), and the reading.
+  fuzz::Check(std::fabs(back - value) <= 1.01e-14 * std::fabs(value), "a number text keeps 15 significant digits");
   std::size_t significant = 0;
   const std::size_t first = text.find_first_of("123456789");
   if (first != std::string::npos)

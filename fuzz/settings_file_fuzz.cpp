@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "embedded/file_settings_store.h"
 #include "fuzz/fuzz_check.h"
@@ -24,32 +25,30 @@ std::string Content(const std::filesystem::path& file) {
   return bytes.str();
 }
 
-// The lines of `text` (each with its ending) that `other` also has, in order: what a change of
-// one line leaves.
-std::size_t SharedLines(const std::string& text, const std::string& other) {
-  std::size_t shared = 0;
-  std::size_t at = 0;
+// The lines of `text`, each with its ending.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(start, end - start);
-    const std::size_t found = other.find(line, at);
-    if (found != std::string::npos) {
-      ++shared;
-      at = found + line.size();
-    }
+    lines.push_back(text.substr(start, end - start));
     start = end;
   }
-  return shared;
+  return lines;
 }
 
-std::size_t LineCount(const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t start = 0; start < text.size(); ++count) {
-    const std::size_t end = text.find('\n', start);
-    start = end == std::string::npos ? text.size() : end + 1;
+// How many lines of `before` are not in `after` in the same order (the longest common
+// subsequence of the two taken away); none for files too long to compare quickly.
+std::size_t LinesNotKept(const std::string& before, const std::string& after) {
+  const std::vector<std::string> a = Lines(before), b = Lines(after);
+  if (a.size() > 2000 || b.size() > 2000) return 0;
+  std::vector<std::size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+  for (std::size_t i = a.size(); i-- > 0;) {
+    for (std::size_t j = b.size(); j-- > 0;)
+      next[j] = a[i] == b[j] ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
+    std::swap(row, next);
   }
-  return count;
+  return a.size() - row[0];
 }
 
 }  // namespace
@@ -72,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(store.GetSetting("ZAV", "1", "F_MAIN\\B", "<none>") == b, "a key of another section keeps its value");
   // Saving changes or adds one line (and a section header and a blank line for a new section),
   // and may end the last line; every other line is written as it was read.
-  fuzz::Check(SharedLines(content, saved) + 2 >= LineCount(content), "lines not written keep their bytes");
+  fuzz::Check(LinesNotKept(content, saved) <= 2, "lines not written keep their bytes");
   return 0;
 }
