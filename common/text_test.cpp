@@ -62,6 +62,12 @@ TEST(NumberText, FifteenSignificantDigitsWithAPoint) {
   }
 }
 
+TEST(ShortenedForMessage, CutsLongTextsBetweenCharacters) {
+  EXPECT_EQ(ShortenedForMessage("Flurst\xC3\xBC" "cke", 10), "Flurst\xC3\xBC" "cke");
+  EXPECT_EQ(ShortenedForMessage("\xC3\xA4\xC3\xB6\xC3\xBC", 2), "\xC3\xA4\xC3\xB6... (6 bytes)");
+  EXPECT_EQ(ShortenedForMessage(std::string(100'000'000, 'L')), std::string(80, 'L') + "... (100000000 bytes)");
+}
+
 TEST(IntegerPartText, StopsAtCommaOrPoint) {
   EXPECT_EQ(IntegerPartText(2.0), "2");
   EXPECT_EQ(IntegerPartText("3,7"), "3");
