@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "cli/info_command.h"
@@ -14,7 +15,8 @@ namespace zav::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong.\n";
+    "Exit codes: 0 done, 1 a file could not be read or written or memory ran out, 2 a check failed or the usage is "
+    "wrong.\n";
 
 int Dispatch(int argc, const char* const* argv, const Console& console) {
   CLI::App app{"Writes parcel areas into block attributes of a DXF drawing: for every outline on a layer, "
@@ -53,8 +55,15 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
 }  // namespace
 
 int Main(int argc, const char* const* argv, const Console& console) {
+  return CarryOut(console, [&] { return Dispatch(argc, argv, console); });
+}
+
+int CarryOut(const Console& console, const std::function<int()>& command) {
   try {
-    return Dispatch(argc, argv, console);
+    return command();
+  } catch (const std::bad_alloc&) {
+    ClearStatus(console);
+    console.err << "parzello: out of memory; the run stopped and wrote nothing\n";
   } catch (const std::filesystem::filesystem_error& e) {
     ClearStatus(console);
     console.err << "parzello: " << e.what() << "\n";

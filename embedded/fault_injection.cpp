@@ -1,5 +1,7 @@
 #include "embedded/fault_injection.h"
 
+#include <new>
+
 namespace zav::embedded {
 namespace {
 
@@ -26,6 +28,7 @@ void FaultInjector::Fire(std::string_view qualified_member, std::optional<Handle
     const int seen = active.seen++;
     if (seen < rule.skip) continue;
     if (rule.times >= 0 && seen >= rule.skip + rule.times) continue;
+    if (rule.out_of_memory) throw std::bad_alloc();
     throw HostError(rule.number, "injected failure of " + std::string(qualified_member));
   }
 }

@@ -23,6 +23,7 @@ struct FaultRule {
   int times = -1;             // how many matching calls fail then; -1: all
   std::optional<Handle> handle = std::nullopt;  // only calls on this entity
   int32_t number = host_error::kInjected;
+  bool out_of_memory = false;  // throws std::bad_alloc instead of HostError
 };
 
 class FaultInjector {

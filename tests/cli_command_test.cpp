@@ -167,6 +167,15 @@ TEST_F(ParzelloTest, ExitCodesOfUsageAndFiles) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "no temporary file stays behind";
 }
 
+// Memory running out anywhere in a command ends it with its message and exit code 1.
+TEST(ParzelloBoundaryTest, RunningOutOfMemoryEndsTheCommandWithAMessage) {
+  std::ostringstream out, err;
+  const int code = CarryOut(Console{out, err, false}, []() -> int { throw std::bad_alloc(); });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "parzello: out of memory; the run stopped and wrote nothing\n");
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(ParzelloTest, HelpOfEachCommand) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"info", "--help"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());

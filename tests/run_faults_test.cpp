@@ -104,6 +104,17 @@ TEST(RunFaultsTest, EachMemberFailingOnce) {
   }
 }
 
+// Memory running out in any member ends the run there: it is no failure of one member to skip
+// (the drawing is left half done, and the command line writes nothing of it).
+TEST(RunFaultsTest, RunningOutOfMemoryEndsTheRun) {
+  for (const char* member : kRunMembers) {
+    SCOPED_TRACE(member);
+    FaultMap f;
+    f.map.Fail(member, 0, 1, true);
+    EXPECT_THROW(f.map.Run(), std::bad_alloc);
+  }
+}
+
 TEST(RunFaultsTest, MarkersNeedOnlyTheCopy) {
   FaultMap marked;
   marked.map.Run();

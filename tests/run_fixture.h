@@ -99,11 +99,12 @@ class ParcelMap {
 
   // Makes the host member fail (all classes' when unqualified), after `skip` good calls, `times`
   // times (-1: always).
-  void Fail(std::string member, int skip = 0, int times = -1) {
+  void Fail(std::string member, int skip = 0, int times = -1, bool out_of_memory = false) {
     embedded::FaultRule rule;
     rule.member = std::move(member);
     rule.skip = skip;
     rule.times = times;
+    rule.out_of_memory = out_of_memory;
     application_->Faults().Add(rule);
   }
 
