@@ -236,8 +236,11 @@ void FileSettingsStore::Write(const std::vector<Line>& lines) {
   const std::string ending = FileEnding(lines);
   std::string content;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    content += lines[i].raw;
-    content += lines[i].ending.empty() && i + 1 < lines.size() ? ending : lines[i].ending;
+    const std::string& raw = lines[i].raw;
+    content += raw;
+    // A CR that ended the file stays in its line only before a CRLF ending.
+    if (lines[i].ending.empty() && i + 1 < lines.size()) content += !raw.empty() && raw.back() == '\r' ? "\r\n" : ending;
+    else content += lines[i].ending;
   }
 
   std::error_code error;

@@ -100,6 +100,7 @@ TEST_F(FileSettingsStoreTest, KeepsTheBytesOfLinesItDoesNotWrite) {
       {"new key in a CRLF file", "[APP\\2]\r\nA=1\r\n", "[APP\\2]\r\nA=1\r\nK=new\r\n", "1"},
       {"last line without an ending", "[APP\\2]\nK=old\n; end", "[APP\\2]\nK=new\n; end", "none"},
       {"new section after a last line without an ending", "; only", "; only\n\n[APP\\2]\nK=new\n", "none"},
+      {"CR at the end of the file", "[APP\\2]\nA=1\r\r", "[APP\\2]\nA=1\r\r\r\nK=new\n", "1\r\r"},
       {"new section in a CRLF file", "; only\r\n", "; only\r\n\r\n[APP\\2]\r\nK=new\r\n", "none"},
   };
   for (const auto& c : cases) {

@@ -17,9 +17,12 @@ dxf::TextEncoding Choose(unsigned char byte) {
   return dxf::TextEncoding::ForDrawing(1015, pages[choice]->name);
 }
 
-// The text as Encode takes it: NULs dropped, each byte that does not begin a well-formed UTF-8
-// character as U+FFFD.
-std::string AsWritten(std::string_view text) {
+// The text as Encode takes it: NULs dropped, then each byte that does not begin a well-formed
+// UTF-8 character as U+FFFD.
+std::string AsWritten(std::string_view given) {
+  std::string without_nuls(given);
+  std::erase(without_nuls, '\0');
+  const std::string_view text = without_nuls;
   const dxf::TextEncoding utf8 = dxf::TextEncoding::Utf8();
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
@@ -29,9 +32,7 @@ std::string AsWritten(std::string_view text) {
     const std::string_view piece = text.substr(at, length);
     // Utf8().Encode of a single character gives its bytes when it is well-formed.
     const std::string encoded = length > 1 && piece.size() == length ? utf8.Encode(piece) : "";
-    if (lead == 0) {
-      ++at;
-    } else if (lead < 0x80) {
+    if (lead < 0x80) {
       out += static_cast<char>(lead);
       ++at;
     } else if (encoded == piece) {
