@@ -18,5 +18,5 @@ target_link_libraries(zav_dxf PUBLIC zav_common PRIVATE Threads::Threads)
 
 zav_add_tests(dxf_tests
   SOURCES atomic_file_test.cpp corpus_test.cpp document_test.cpp entity_views_test.cpp
-          group_draft_test.cpp tag_reader_test.cpp text_encoding_test.cpp
+          group_draft_test.cpp tag_reader_test.cpp text_encoding_test.cpp code_pages_test.cpp
   LIBS zav_dxf)

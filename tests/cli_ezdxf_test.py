@@ -4,7 +4,8 @@ ezdxf's audit, ezdxf reads the written values back, names and texts with umlauts
 on the command line arrive in R12, R2000 and R2018 files, and every entity the run did not touch
 is the same bytes as in the input.
 
-Usage: cli_ezdxf_test.py PARZELLO   (exits 77, "skipped", when ezdxf is missing)
+Usage: cli_ezdxf_test.py PARZELLO   (exits 77, "skipped", when ezdxf is missing; under CI=true,
+where it must be installed, that is a failure instead)
 """
 import os
 import subprocess
@@ -15,6 +16,9 @@ import unittest
 try:
     import ezdxf
 except ImportError:
+    if os.environ.get("CI") == "true":
+        print("failed: needs Debian's python3-ezdxf, which CI=true requires")
+        sys.exit(1)
     print("skipped: needs Debian's python3-ezdxf, run with /usr/bin/python3")
     sys.exit(77)
 
