@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "lisp/fake_drawing.h"
+#include "geometry/outline_vertices.h"
 #include "lisp/interpreter.h"
-#include "lisp/test_programs.h"
+#include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
 namespace {
@@ -20,12 +20,12 @@ void SegmentOutline(benchmark::State& state) {
   FakeDrawing drawing;
   drawing.AddPolyline("2A", {{x0, y0}, {x0 + 1000, y0, 1}, {x0 + 1000, y0 + 1000}, {x0, y0 + 1000}}, true);
   const double length = 3000 + 500 * std::acos(-1.0);
-  const std::string definition = SegmentationDefinition("2A", length / points, length);
+  const std::string definition = SegmentationFunctionText("2A", length / points, length);
   Interpreter interpreter(&drawing);
   size_t text_size = 0;
   for (auto _ : state) {
     interpreter.Evaluate(interpreter.Read(definition));
-    Value result = interpreter.Evaluate(interpreter.Read(kSegmentationCall));
+    Value result = interpreter.Evaluate(interpreter.Read(std::string(kSegmentationCallText)));
     text_size = result.AsString().Size();
     benchmark::DoNotOptimize(text_size);
   }

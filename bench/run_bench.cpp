@@ -14,8 +14,7 @@
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
 #include "geometry/outline_vertices.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 
 namespace zav {
@@ -69,14 +68,8 @@ struct Session {
   explicit Session(std::shared_ptr<embedded::Drawing> drawing) {
     embedded::RegisterVisualLisp(*application);
     document = application->Open(std::move(drawing));
-    CurrentApplication = application;
-    CurrentDocument = document;
   }
-  ~Session() {
-    CurrentDocument.reset();
-    CurrentApplication.reset();
-    ReleaseVLApplication();
-  }
+  ~Session() { ReleaseVLApplication(); }
 };
 
 // A run on a freshly opened drawing, as a user makes it: the first query builds the index and
@@ -88,7 +81,7 @@ void BM_WholeRun(benchmark::State& state) {
     state.PauseTiming();
     auto session = std::make_unique<Session>(ParcelMap(static_cast<int>(state.range(0))));
     state.ResumeTiming();
-    ProcessOutlines(parameters);
+    ProcessOutlines(*session->document, session->application, parameters);
     state.PauseTiming();
     session.reset();
     state.ResumeTiming();
@@ -107,7 +100,7 @@ void BM_SegmentedExtraction(benchmark::State& state) {
   auto entity = session.document->EntityObject(outline);
   size_t points = 0;
   for (auto _ : state) {
-    VertexList polygon = GetOutlineVertices(*entity, true, 0.1);
+    VertexList polygon = GetOutlineVertices(*session.document, session.application, *entity, true, 0.1);
     points = polygon.size() / 3;
     benchmark::DoNotOptimize(polygon.data());
   }

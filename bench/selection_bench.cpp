@@ -1,6 +1,7 @@
 // Polygon selections on parcel maps of 10,000 to 1,000,000 entities (a grid of square parcels,
-// each with a building and a label at its centre, at survey coordinates). The time per query
-// should hardly grow with the map: the R-tree gives the candidates, exact tests decide.
+// each with a building and a label at its centre, at survey coordinates), and the run over such
+// maps. The time per query should hardly grow with the map: the R-tree gives the candidates,
+// exact tests decide.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include "embedded/builder.h"
 #include "embedded/editor.h"
 #include "embedded/selection_filter.h"
+#include "run/run_loop.h"
 
 namespace zav::embedded {
 namespace {
@@ -118,58 +120,19 @@ BENCHMARK(BM_CrossingEverything)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Uni
 BENCHMARK(BM_CrossingEverythingSegmented)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingEverythingScattered)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
-// What a run asks of the editor on a map: shrink every label, then per parcel the three
-// polygon selections and one attribute write, then restore every label.
+// The run itself (the run loop over the embedded editor) on a freshly made map: shrink every
+// label, per parcel the three polygon selections and the attribute writes, restore every label.
 void BM_RunWorkload(benchmark::State& state) {
+  RunParameters parameters;
+  parameters.PolygonLayer = "Parzellen";
+  parameters.PolygonLayerAbzugsflaechen = "Gebaeude";
+  parameters.BlName = "LABEL";
+  parameters.AttTagString = "FLAECHE";
   for (auto _ : state) {
     state.PauseTiming();
     ParcelMap map = MakeMap(static_cast<int>(state.range(0)));
     state.ResumeTiming();
-    auto sets = map.document->SelectionSets();
-    auto labels = sets->Add("Labels");
-    auto window = sets->Add("IslandLinesWindow");
-    auto crossing = sets->Add("IslandLinesCrossing");
-    auto outlines = sets->Add("OutLines");
-    map.app->ZoomExtents();
-    const host::SelectionFilter label_filter{{0, 2}, {"INSERT", "LABEL"}};
-    const host::SelectionFilter building_filter{{8}, {"GEBAEUDE"}};
-    auto scale_labels = [&](double factor) {
-      labels->Clear();
-      labels->Select(host::kSelectAll, label_filter);
-      for (int32_t i = 0, n = labels->Count(); i < n; ++i) {
-        auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels->Item(i));
-        reference->ScaleEntity(reference->InsertionPoint(), factor);
-        reference->Update();
-      }
-    };
-    scale_labels(0.001);
-    outlines->Select(host::kSelectAll, {{8}, {"Parzellen"}});
-    for (int32_t i = 0, n = outlines->Count(); i < n; ++i) {
-      auto outline = std::dynamic_pointer_cast<host::LwPolyline>(outlines->Item(i));
-      const auto xy = outline->Coordinates();
-      std::vector<double> polygon;
-      for (std::size_t k = 0; k + 1 < xy.size(); k += 2) polygon.insert(polygon.end(), {xy[k], xy[k + 1], 0});
-      const auto box = outline->GetBoundingBox();
-      map.app->ZoomWindow(box.min, box.max);
-      labels->Clear();
-      window->Clear();
-      crossing->Clear();
-      labels->SelectByPolygon(host::kSelectWindowPolygon, polygon, label_filter);
-      window->SelectByPolygon(host::kSelectWindowPolygon, polygon, building_filter);
-      crossing->SelectByPolygon(host::kSelectCrossingPolygon, polygon, building_filter);
-      double deductions = 0;
-      for (int32_t c = 0, m = crossing->Count(); c < m; ++c) {
-        deductions += std::dynamic_pointer_cast<host::LwPolyline>(crossing->Item(c))->Area();
-      }
-      for (int32_t l = 0, m = labels->Count(); l < m; ++l) {
-        auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels->Item(l));
-        for (const auto& attribute : reference->GetAttributes()) {
-          attribute->SetTextString(std::to_string(outline->Area() - deductions));
-        }
-      }
-    }
-    scale_labels(1000);
-    map.app->ZoomExtents();
+    ProcessOutlines(*map.document, map.app, parameters);
     state.PauseTiming();
     map = ParcelMap{};  // freeing the map is not part of the run
     state.ResumeTiming();

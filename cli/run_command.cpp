@@ -10,33 +10,32 @@
 #include "dxf/atomic_file.h"
 #include "embedded/editor.h"
 #include "embedded/visual_lisp.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 
 namespace zav::cli {
 namespace {
 
-// The drawing as the current document of a fresh embedded editor that also answers for Visual
-// LISP (--segment needs it); the shared references are released again when the session ends.
+// The drawing opened in a fresh embedded editor that also answers for Visual LISP (--segment
+// needs it); the Visual LISP object is released again when the session ends.
 class EditorSession {
  public:
   EditorSession(std::shared_ptr<embedded::Drawing> drawing, const std::string& name)
       : application_(embedded::Application::Create()) {
     embedded::RegisterVisualLisp(*application_);
-    CurrentApplication = application_;
-    CurrentDocument = application_->Open(std::move(drawing), name);
+    document_ = application_->Open(std::move(drawing), name);
   }
-  ~EditorSession() {
-    CurrentDocument.reset();
-    CurrentApplication.reset();
-    ReleaseVLApplication();
-  }
+  ~EditorSession() { ReleaseVLApplication(); }
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 
+  void Run(const RunParameters& parameters, RunObserver& observer) {
+    ProcessOutlines(*document_, application_, parameters, &observer);
+  }
+
  private:
   std::shared_ptr<embedded::Application> application_;
+  std::shared_ptr<embedded::Document> document_;
 };
 
 // The parameters as START would hand them to the run, or a message for the user. Beyond START's
@@ -114,7 +113,7 @@ int RunCommand(const RunOptions& options, const Console& console) {
   RunTally tally(progress);
   {
     EditorSession session(file.Drawing(), options.input.filename().string());
-    ProcessOutlines(*parameters, &tally);
+    session.Run(*parameters, tally);
   }
   ShowStatus(console, "writing " + target.path.string() + " ...");
   SaveOutputs(file, target, options, tally);

@@ -8,8 +8,8 @@
 #include "dialog/main_form_design.h"
 #include "dialog/numeric_fields.h"
 #include "dialog/picks.h"
-#include "geometry/visual_lisp_bridge.h"
 #include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 
 namespace zav {
 namespace {

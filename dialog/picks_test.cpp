@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
-#include "geometry/host_mocks.h"
 #include "host/shared_references.h"
+#include "host/testing/host_mocks.h"
 
 namespace zav {
 namespace {

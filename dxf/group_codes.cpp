@@ -57,6 +57,17 @@ bool IsRealSyntax(std::string_view text) {
   return i == n;
 }
 
+// The whole text read as a Number: blanks and tabs around it and a leading plus sign allowed.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view value) {
+  std::string_view text = TrimBlanks(value);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  Number number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return number;
+}
+
 }  // namespace
 
 namespace detail {
@@ -81,23 +92,9 @@ bool ValueFitsCode(int code, std::string_view value) {
   }
 }
 
-std::optional<double> ParseReal(std::string_view value) {
-  std::string_view text = TrimBlanks(value);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return number;
-}
+std::optional<double> ParseReal(std::string_view value) { return ParseNumber<double>(value); }
 
-std::optional<int64_t> ParseInteger(std::string_view value) {
-  std::string_view text = TrimBlanks(value);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int64_t number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return number;
-}
+std::optional<int64_t> ParseInteger(std::string_view value) { return ParseNumber<int64_t>(value); }
 
 std::optional<uint64_t> ParseHandle(std::string_view value) {
   std::string_view text = TrimBlanks(value);

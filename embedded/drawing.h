@@ -69,12 +69,14 @@ struct DrawingChanges {
   std::vector<EntityId> properties_changed;    // built entities with another layer/colour/lineweight
 };
 
-// A spatial selection's polygon test.
+// How a selection polygon takes an entity.
 enum class PolygonMode {
   kWindow,    // wholly and strictly inside (touching the boundary is not inside)
   kCrossing,  // inside, crossing or touching the boundary
 };
 
+// One thread at a time, const members included: extents and selections build what they keep
+// (block shapes, the spatial index, the model extents) and reuse scratch storage of the drawing.
 class Drawing {
  public:
   Drawing();

@@ -129,21 +129,11 @@ TEST(Scaling, ShrinkAndRestoreGiveBackTheExactNumbers) {
   drawing.Scale(label, insertion, 1000);
   drawing.Scale(outline, {kX + 1, kY + 1, 0}, 1000);
 
-  const auto& after = drawing.BlockReference(label);
-  EXPECT_EQ(after.insertion, before.insertion);
-  EXPECT_EQ(after.scale, before.scale);
-  EXPECT_EQ(after.rotation, before.rotation);
+  EXPECT_EQ(drawing.BlockReference(label), before);
   for (std::size_t i = 0; i < before.attributes.size(); ++i) {
-    const auto& a = drawing.Attribute(before.attributes[i]).placement;
-    EXPECT_EQ(a.position, attributes_before[i].placement.position);
-    EXPECT_EQ(a.alignment, attributes_before[i].placement.alignment);
-    EXPECT_EQ(a.height, attributes_before[i].placement.height);
+    EXPECT_EQ(drawing.Attribute(before.attributes[i]), attributes_before[i]);
   }
-  const auto& outline_after = drawing.Polyline(outline);
-  for (std::size_t i = 0; i < outline_before.vertices.size(); ++i) {
-    EXPECT_EQ(outline_after.vertices[i].x, outline_before.vertices[i].x);
-    EXPECT_EQ(outline_after.vertices[i].y, outline_before.vertices[i].y);
-  }
+  EXPECT_EQ(drawing.Polyline(outline), outline_before);
   EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
 }
 
@@ -160,8 +150,7 @@ TEST(Scaling, TextWrittenWhileShrunkSurvivesTheRestore) {
   drawing.SetAttributeText(attribute, "F=123,45m²");
   drawing.Scale(label, insertion, 1000);
   EXPECT_EQ(drawing.Attribute(attribute).text, "F=123,45m²");
-  EXPECT_EQ(drawing.Attribute(attribute).placement.position, placement.position);
-  EXPECT_EQ(drawing.Attribute(attribute).placement.height, placement.height);
+  EXPECT_EQ(drawing.Attribute(attribute).placement, placement);
   const DrawingChanges changes = drawing.Changes();
   EXPECT_TRUE(changes.geometry_changed.empty());
   ASSERT_EQ(changes.attribute_texts.size(), 1u);
@@ -186,8 +175,8 @@ TEST(Scaling, EveryKindComesBackExactly) {
   const LineData line_before = drawing.Line(line);
   const CircleData circle_before = drawing.Circle(circle), tilted_before = drawing.Circle(tilted);
   const ArcData arc_before = drawing.Arc(arc);
-  const TextPlacement text_before = drawing.Text(text).placement;
-  const Box3 generic_before = *drawing.Generic(generic).extents;
+  const TextData text_before = drawing.Text(text);
+  const GenericData generic_before = drawing.Generic(generic), bare_before = drawing.Generic(bare);
   const PolylineData outline_before = drawing.Polyline(outline);
 
   const Point3 base{kX + 0.5, kY - 0.25, 0};
@@ -199,29 +188,14 @@ TEST(Scaling, EveryKindComesBackExactly) {
     for (double factor : factors) {
       for (EntityId e : all) drawing.Scale(e, base, factor);
     }
-    EXPECT_EQ(drawing.Line(line).start, line_before.start);
-    EXPECT_EQ(drawing.Line(line).end, line_before.end);
-    for (auto [e, before] : {std::pair{circle, circle_before}, std::pair{tilted, tilted_before}}) {
-      EXPECT_EQ(drawing.Circle(e).center, before.center);
-      EXPECT_EQ(drawing.Circle(e).radius, before.radius);
-    }
-    EXPECT_EQ(drawing.Arc(arc).center, arc_before.center);
-    EXPECT_EQ(drawing.Arc(arc).radius, arc_before.radius);
-    EXPECT_EQ(drawing.Arc(arc).start_angle, arc_before.start_angle);
-    const TextPlacement& placement = drawing.Text(text).placement;
-    EXPECT_EQ(placement.position, text_before.position);
-    EXPECT_EQ(placement.alignment, text_before.alignment);
-    EXPECT_EQ(placement.height, text_before.height);
-    EXPECT_EQ(drawing.Generic(generic).extents->min, generic_before.min);
-    EXPECT_EQ(drawing.Generic(generic).extents->max, generic_before.max);
-    EXPECT_FALSE(drawing.Generic(bare).extents);
-    const PolylineData& polyline = drawing.Polyline(outline);
-    EXPECT_EQ(polyline.elevation, outline_before.elevation);
-    for (std::size_t i = 0; i < polyline.vertices.size(); ++i) {
-      EXPECT_EQ(polyline.vertices[i].x, outline_before.vertices[i].x);
-      EXPECT_EQ(polyline.vertices[i].y, outline_before.vertices[i].y);
-      EXPECT_EQ(polyline.vertices[i].bulge, outline_before.vertices[i].bulge);
-    }
+    EXPECT_EQ(drawing.Line(line), line_before);
+    EXPECT_EQ(drawing.Circle(circle), circle_before);
+    EXPECT_EQ(drawing.Circle(tilted), tilted_before);
+    EXPECT_EQ(drawing.Arc(arc), arc_before);
+    EXPECT_EQ(drawing.Text(text), text_before);
+    EXPECT_EQ(drawing.Generic(generic), generic_before);
+    EXPECT_EQ(drawing.Generic(bare), bare_before);
+    EXPECT_EQ(drawing.Polyline(outline), outline_before);
     EXPECT_TRUE(drawing.Changes().geometry_changed.empty());
   }
 }

@@ -12,8 +12,7 @@
 #include "dxf/dxf_error.h"
 #include "dxf/group_codes.h"
 #include "embedded/editor.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 #include "common/testing/missing_input.h"
 
@@ -511,20 +510,17 @@ namespace {
 const fs::path kR12Map = fs::path(ZAV_SOURCE_DIR) / "embedded" / "testdata" / "r12_parcels.dxf";
 const fs::path kToR2000 = fs::path(ZAV_SOURCE_DIR) / "embedded" / "testdata" / "as_lightweight_r2000.py";
 
-// The job run over the file's drawing as the current document of a fresh editor: outlines on
+// The job run over the file's drawing opened in a fresh editor: outlines on
 // FLURST, deductions on GEB, values into FLAECHE of the block PARZ, START's defaults otherwise.
 void RunJob(DxfFile& file) {
   auto application = Application::Create();
-  CurrentApplication = application;
-  CurrentDocument = application->Open(file.drawing(), "map.dxf");
+  auto document = application->Open(file.drawing(), "map.dxf");
   RunParameters parameters;
   parameters.PolygonLayer = "FLURST";
   parameters.PolygonLayerAbzugsflaechen = "GEB";
   parameters.BlName = "PARZ";
   parameters.AttTagString = "FLAECHE";
-  ProcessOutlines(parameters);
-  CurrentDocument.reset();
-  CurrentApplication.reset();
+  ProcessOutlines(*document, application, parameters);
   ReleaseVLApplication();
 }
 

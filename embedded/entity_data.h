@@ -1,7 +1,7 @@
 // The records of the embedded drawing's entities, one plain struct per kind, with coordinates
 // as DXF stores them: polyline vertices, circle and arc centres, text and insertion points in
 // the entity's object coordinate system (OCS, given by its normal); line end points in world
-// coordinates. Angles in degrees, as in DXF.
+// coordinates. Angles in degrees, as in DXF. Records compare equal when all their fields do.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,16 @@ enum class Space : uint8_t { kModel, kPaper, kBlock, kReference };
 struct Box3 {
   Point3 min{};
   Point3 max{};
+
+  bool operator==(const Box3&) const = default;
 };
 
 struct Vertex {
   double x = 0;
   double y = 0;
   double bulge = 0;  // of the segment starting here: tan(included angle / 4), + counter-clockwise
+
+  bool operator==(const Vertex&) const = default;
 };
 
 // A lightweight polyline, or an old-style 2D polyline (its VERTEX records flattened).
@@ -55,6 +59,8 @@ struct PolylineData {
   bool closed = false;
   double elevation = 0;
   Point3 normal{0, 0, 1};
+
+  bool operator==(const PolylineData&) const = default;
 };
 
 struct BlockReferenceData {
@@ -64,6 +70,8 @@ struct BlockReferenceData {
   double rotation = 0;  // degrees
   Point3 normal{0, 0, 1};
   std::vector<EntityId> attributes;  // filled by Drawing::AddAttribute
+
+  bool operator==(const BlockReferenceData&) const = default;
 };
 
 // Placement of a single-line text, as DXF's TEXT, ATTRIB and ATTDEF hold it.
@@ -76,17 +84,23 @@ struct TextPlacement {
   int16_t horizontal = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
   int16_t vertical = 0;    // 0 baseline, 1 bottom, 2 middle, 3 top
   Point3 normal{0, 0, 1};
+
+  bool operator==(const TextPlacement&) const = default;
 };
 
 struct TextData {
   std::string text;
   TextPlacement placement;
+
+  bool operator==(const TextData&) const = default;
 };
 
 struct AttributeData {
   std::string tag;
   std::string text;
   TextPlacement placement;
+
+  bool operator==(const AttributeData&) const = default;
 };
 
 struct AttributeDefinitionData {
@@ -94,17 +108,23 @@ struct AttributeDefinitionData {
   std::string prompt;
   std::string default_text;
   TextPlacement placement;
+
+  bool operator==(const AttributeDefinitionData&) const = default;
 };
 
 struct LineData {
   Point3 start{};  // world coordinates
   Point3 end{};
+
+  bool operator==(const LineData&) const = default;
 };
 
 struct CircleData {
   Point3 center{};  // OCS
   double radius = 0;
   Point3 normal{0, 0, 1};
+
+  bool operator==(const CircleData&) const = default;
 };
 
 struct ArcData {
@@ -113,6 +133,8 @@ struct ArcData {
   double start_angle = 0;  // degrees, counter-clockwise about the normal
   double end_angle = 0;
   Point3 normal{0, 0, 1};
+
+  bool operator==(const ArcData&) const = default;
 };
 
 // Any other kind: its DXF type name, the name the host reports, and its extents when known.
@@ -121,6 +143,8 @@ struct GenericData {
   std::string dxf_type;     // "HATCH", "MTEXT", ...
   std::string object_name;  // "AcDbHatch", ...
   std::optional<Box3> extents;  // world coordinates
+
+  bool operator==(const GenericData&) const = default;
 };
 
 }  // namespace zav::embedded

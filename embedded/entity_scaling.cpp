@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "embedded/ocs.h"
+#include "embedded/point.h"
 
 namespace zav::embedded {
 namespace {
@@ -14,8 +15,6 @@ using Originals = EntityScalings::Originals;
 using Record = EntityScalings::Record;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-
-Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 void Put(Originals& o, std::size_t at, const Point3& p) {
   o[at] = p[0];

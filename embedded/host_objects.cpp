@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "embedded/ocs.h"
+#include "embedded/point.h"
 #include "embedded/selection_filter.h"
 
 namespace zav::embedded {
@@ -194,12 +195,6 @@ class AttributeObject : public EntityObject, public host::Attribute {
 
 std::string UpperKey(const std::string& name) { return ToUpper(name); }
 
-Point3 Sub(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Point3 Cross(const Point3& a, const Point3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 std::optional<Point3> Unit(const Point3& v) {
   const double length = std::sqrt(Dot(v, v));
   if (!(length > 1e-12)) return std::nullopt;
@@ -283,7 +278,7 @@ Point3 EditorUtility::TranslateCoordinates(const Point3& point, int From, int To
     if (!Displacement) world = {world[0] + ucs_origin[0], world[1] + ucs_origin[1], world[2] + ucs_origin[2]};
   }
   if (To == host::kObjectCoordinates) return WorldToOcs(ocs, world);
-  if (To == kUcs) return WorldToOcs(ucs, Displacement ? world : Sub(world, ucs_origin));
+  if (To == kUcs) return WorldToOcs(ucs, Displacement ? world : Minus(world, ucs_origin));
   return world;
 }
 
@@ -300,11 +295,11 @@ std::shared_ptr<host::Ucs> EditorUcsCollection::Add(const Point3& Origin, const 
   if (Trim(Name).empty() || Name.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
     throw HostError(host_error::kInvalidArgument, "not a UCS name: \"" + Name + "\"");
   }
-  const auto x_axis = Unit(Sub(XAxisPoint, Origin));
+  const auto x_axis = Unit(Minus(XAxisPoint, Origin));
   if (!x_axis) throw HostError(host_error::kInvalidArgument, "the X axis point lies on the origin");
-  const Point3 toward_y = Sub(YAxisPoint, Origin);
+  const Point3 toward_y = Minus(YAxisPoint, Origin);
   const double along_x = Dot(toward_y, *x_axis);
-  const auto y_axis = Unit(Sub(toward_y, {x_axis->at(0) * along_x, x_axis->at(1) * along_x, x_axis->at(2) * along_x}));
+  const auto y_axis = Unit(Minus(toward_y, {x_axis->at(0) * along_x, x_axis->at(1) * along_x, x_axis->at(2) * along_x}));
   if (!y_axis) throw HostError(host_error::kInvalidArgument, "the axis points lie on one line");
   const UcsId id = document_->drawing().AddUcs({Name, Origin, *x_axis, *y_axis, false});
   return std::make_shared<EditorUcs>(document_, id);

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+#include "embedded/point.h"
+
 namespace zav::embedded {
 namespace {
 
-Point3 Cross(const Point3& a, const Point3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 Point3 Normalized(const Point3& v) {
-  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const double length = std::sqrt(Dot(v, v));
   if (length == 0) return {0, 0, 1};
   if (length == 1) return v;  // keeps exact unit normals exact
   return {v[0] / length, v[1] / length, v[2] / length};

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "embedded/point.h"
+
 namespace zav::embedded {
 namespace {
 
@@ -13,8 +15,6 @@ constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kEllipseChordError = 1e-7;
 // The glyph width of the estimated text boxes, relative to the height (no font metrics here).
 constexpr double kGlyphWidth = 0.6;
-
-Point3 Minus(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 double NormalizedSweep(double start, double end) {
   double sweep = std::fmod(end - start, kTwoPi);

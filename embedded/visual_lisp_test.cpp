@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "embedded/builder.h"
-#include "lisp/test_programs.h"
+#include "geometry/outline_vertices.h"
 
 namespace zav::embedded {
 namespace {
@@ -183,8 +183,8 @@ class SegmentationOnTheEditorTest : public VisualLispTest {
  protected:
   std::vector<std::array<double, 2>> Segment(EntityId outline, double distance) {
     double length = drawing_->Path(outline)->Length();
-    Evaluate(lisp::SegmentationDefinition(drawing_->HandleText(outline), distance, length));
-    Value result = Evaluate(lisp::kSegmentationCall);
+    Evaluate(SegmentationFunctionText(drawing_->HandleText(outline), distance, length));
+    Value result = Evaluate(std::string(kSegmentationCallText));
     EXPECT_TRUE(result.IsText());
     return Points(result.AsText());
   }
@@ -231,8 +231,8 @@ TEST_F(SegmentationOnTheEditorTest, PointsAreInWorldCoordinates) {
 }
 
 TEST_F(SegmentationOnTheEditorTest, AHandleOfNoEntityFails) {
-  Evaluate(lisp::SegmentationDefinition("FFFFF", 0.1, 40));
-  EXPECT_THAT([&] { Evaluate(lisp::kSegmentationCall); },
+  Evaluate(SegmentationFunctionText("FFFFF", 0.1, 40));
+  EXPECT_THAT([&] { Evaluate(std::string(kSegmentationCallText)); },
               Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
   EXPECT_EQ(Evaluate("AcadEnt"), Value()) << "handent gave nil";
 }

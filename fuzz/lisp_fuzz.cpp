@@ -2,7 +2,7 @@
 // bytes, each read and evaluated in one namespace (what one defines the next sees) over a small
 // drawing with two polylines. Every text ends with a value or a LispError, within the budget.
 #include "fuzz/fuzz_check.h"
-#include "lisp/fake_drawing.h"
+#include "lisp/testing/fake_drawing.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"

@@ -5,8 +5,7 @@
 
 #include "common/skip_and_continue.h"
 #include "common/text.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 
 namespace zav {
 namespace {
@@ -44,26 +43,27 @@ VertexList ParsePointText(std::string_view text) {
   return points;
 }
 
-VertexList SegmentedVertices(host::Entity& entity, double distance) {
+VertexList SegmentedVertices(const std::shared_ptr<host::HostApplication>& application, host::Entity& entity,
+                             double distance) {
   // The generated loop only ends for a positive step.
   if (!(distance > 0.0 && std::isfinite(distance))) return {};
   double length = PolylineLength(entity);
   SkipAndContinue mode;  // any failing step gives no polygon
   auto definition = mode.Value([&] { return SegmentationFunctionText(entity.Handle(), distance, length); });
   // Without a fresh definition the call would run the previous outline's function.
-  if (!definition || !TryEvaluateLisp(CurrentApplication, *definition)) return {};
-  std::optional<Value> result = TryEvaluateLisp(CurrentApplication, kSegmentationCallText);
+  if (!definition || !TryEvaluateLisp(application, *definition)) return {};
+  std::optional<Value> result = TryEvaluateLisp(application, kSegmentationCallText);
   if (!result || !result->IsText()) return {};
   return ParsePointText(result->AsText());
 }
 
 // The polyline's vertices carried from its object coordinates to world coordinates, z 0. Fails
 // when any vertex cannot be carried: a polygon missing a vertex would select the wrong objects.
-VertexList WorldVertices(host::LwPolyline& polyline) {
+VertexList WorldVertices(host::HostDocument& document, host::LwPolyline& polyline) {
   const std::vector<double> coordinates = polyline.Coordinates();
   double elevation = polyline.Elevation();
   host::Point3 normal = polyline.Normal();
-  auto utility = CurrentDocument->Utility();
+  auto utility = document.Utility();
   VertexList points(3 * (coordinates.size() / 2), 0.0);
   for (size_t i = 0, k = 0; i + 1 < coordinates.size(); i += 2, k += 3) {
     host::Point3 world = utility->TranslateCoordinates({coordinates[i], coordinates[i + 1], elevation},
@@ -75,18 +75,17 @@ VertexList WorldVertices(host::LwPolyline& polyline) {
   return points;
 }
 
-VertexList PlainVertices(host::Entity& entity) {
-  if (!CurrentDocument) return {};
+VertexList PlainVertices(host::HostDocument& document, host::Entity& entity) {
   SkipAndContinue mode;  // any failing step gives no polygon
   auto* polyline = dynamic_cast<host::LwPolyline*>(&entity);
   if (polyline == nullptr) {
     mode.Step([&] {
-      CurrentDocument->Utility()->Prompt("Unsupported Entity: " + entity.ObjectName() + " (" +
+      document.Utility()->Prompt("Unsupported Entity: " + entity.ObjectName() + " (" +
                                          entity.Handle() + ")");
     });
     return {};
   }
-  std::optional<VertexList> points = mode.Value([&] { return WorldVertices(*polyline); });
+  std::optional<VertexList> points = mode.Value([&] { return WorldVertices(document, *polyline); });
   return points ? RemoveDuplicateVertices(*points) : VertexList();
 }
 
@@ -112,8 +111,9 @@ std::string SegmentationFunctionText(std::string_view handle, double distance, d
   return text;
 }
 
-VertexList GetOutlineVertices(host::Entity& entity, bool segment, double distance) {
-  return segment ? SegmentedVertices(entity, distance) : PlainVertices(entity);
+VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                              host::Entity& entity, bool segment, double distance) {
+  return segment ? SegmentedVertices(application, entity, distance) : PlainVertices(document, entity);
 }
 
 }  // namespace zav

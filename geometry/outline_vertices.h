@@ -3,6 +3,7 @@
 // included, computed by generated AutoLISP code (segmented).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,13 @@
 
 namespace zav {
 
-// The outline's polygon, or an empty list when none could be made. Uses CurrentDocument (plain)
-// or CurrentApplication (segmented). Never fails; in plain mode an entity that is not a
-// lightweight polyline is named on the command line. A segment distance that is not a positive
-// finite number gives an empty list at once.
-VertexList GetOutlineVertices(host::Entity& entity, bool segment, double distance);
+// The outline's polygon, or an empty list when none could be made. Plain mode carries the
+// vertices with the utility of `document`; segmented mode evaluates through the Visual LISP of
+// `application`. Never fails; in plain mode an entity that is not a lightweight polyline is
+// named on the command line. A segment distance that is not a positive finite number gives an
+// empty list at once.
+VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                              host::Entity& entity, bool segment, double distance);
 
 // The AutoLISP text that defines SigFunc1 for the entity with this handle: it collects the
 // points at 0, distance, 2 distance, ... along the path into one text ";x;y;x;y...". The handle

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/fake_visual_lisp.h"
-#include "geometry/host_mocks.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/testing/fake_visual_lisp.h"
+#include "host/testing/host_mocks.h"
+#include "host/visual_lisp_bridge.h"
 
 namespace zav {
 namespace {
@@ -44,13 +43,11 @@ class OutlineVerticesTest : public ::testing::Test {
     ON_CALL(*application_, Version()).WillByDefault(Return("17.0"));
     ON_CALL(*application_, GetInterfaceObject(_))
         .WillByDefault(Return(std::make_shared<FakeVisualLisp>(lisp_)));
-    CurrentDocument = document_;
-    CurrentApplication = application_;
   }
-  void TearDown() override {
-    CurrentDocument.reset();
-    CurrentApplication.reset();
-    ReleaseVLApplication();
+  void TearDown() override { ReleaseVLApplication(); }
+
+  VertexList Vertices(host::Entity& entity, bool segment, double distance) {
+    return GetOutlineVertices(*document_, application_, entity, segment, distance);
   }
 
   // Segmented mode with the call answered by `points`.
@@ -58,7 +55,7 @@ class OutlineVerticesTest : public ::testing::Test {
     lisp_->evaluate = [points](const std::string& text) {
       return text == kSegmentationCallText ? points : Value("SIGFUNC1");
     };
-    return GetOutlineVertices(square_, true, distance);
+    return Vertices(square_, true, distance);
   }
 
   NiceMock<MockLwPolyline> square_;
@@ -131,11 +128,11 @@ TEST_F(OutlineVerticesTest, FailedDefinitionIsNotFollowedByTheCall) {
     if (text != kSegmentationCallText) throw HostError(host_error::kFailed, "bad definition");
     return Value(";1;2;3;4;5;6");
   };
-  EXPECT_EQ(GetOutlineVertices(square_, true, 0.1), VertexList());
+  EXPECT_EQ(Vertices(square_, true, 0.1), VertexList());
   EXPECT_EQ(lisp_->evaluated.size(), 1u);
 
   ON_CALL(square_, Handle()).WillByDefault([]() -> std::string { throw HostError(host_error::kFailed, "handle"); });
-  EXPECT_EQ(GetOutlineVertices(square_, true, 0.1), VertexList());
+  EXPECT_EQ(Vertices(square_, true, 0.1), VertexList());
   EXPECT_EQ(lisp_->evaluated.size(), 1u);
 }
 
@@ -143,20 +140,20 @@ TEST_F(OutlineVerticesTest, PlainModeCarriesEveryVertexToTheWorld) {
   EXPECT_CALL(*utility_, TranslateCoordinates).Times(::testing::AnyNumber());
   EXPECT_CALL(*utility_, TranslateCoordinates(Eq(host::Point3{10, 0, 7.5}), host::kObjectCoordinates,
                                               host::kWorldCoordinates, false, Eq(host::Point3{0, 0, -1})));
-  EXPECT_EQ(GetOutlineVertices(square_, false, 0), (VertexList{0, 0, 0, -10, 0, 0, -10, 10, 0, 0, 10, 0}));
+  EXPECT_EQ(Vertices(square_, false, 0), (VertexList{0, 0, 0, -10, 0, 0, -10, 10, 0, 0, 10, 0}));
 
   ON_CALL(square_, Coordinates()).WillByDefault(Return(std::vector<double>{1, 1, 1, 1, 2, 2, 2, 2.000001}));
-  EXPECT_EQ(GetOutlineVertices(square_, false, 0), (VertexList{-1, 1, 0, -2, 2, 0}));
+  EXPECT_EQ(Vertices(square_, false, 0), (VertexList{-1, 1, 0, -2, 2, 0}));
 }
 
 TEST_F(OutlineVerticesTest, PlainModeGivesNoPolygonWhenAVertexCannotBeCarried) {
   EXPECT_CALL(*utility_, TranslateCoordinates)
       .WillOnce(Return(host::Point3{0, 0, 0}))
       .WillOnce([](auto&&...) -> host::Point3 { throw HostError(host_error::kFailed, "translate"); });
-  EXPECT_EQ(GetOutlineVertices(square_, false, 0), VertexList());
+  EXPECT_EQ(Vertices(square_, false, 0), VertexList());
 
   ON_CALL(square_, Coordinates()).WillByDefault(Return(std::vector<double>{}));
-  EXPECT_EQ(GetOutlineVertices(square_, false, 0), VertexList());
+  EXPECT_EQ(Vertices(square_, false, 0), VertexList());
 }
 
 TEST_F(OutlineVerticesTest, PlainModeNamesAnUnsupportedEntity) {
@@ -164,10 +161,10 @@ TEST_F(OutlineVerticesTest, PlainModeNamesAnUnsupportedEntity) {
   ON_CALL(circle, ObjectName()).WillByDefault(Return("AcDbCircle"));
   ON_CALL(circle, Handle()).WillByDefault(Return("1A"));
   EXPECT_CALL(*utility_, Prompt("Unsupported Entity: AcDbCircle (1A)"));
-  EXPECT_EQ(GetOutlineVertices(circle, false, 0), VertexList());
+  EXPECT_EQ(Vertices(circle, false, 0), VertexList());
 
   // In segmented mode it has no length, so no point, and nothing is said.
-  EXPECT_EQ(GetOutlineVertices(circle, true, 0.1), VertexList());
+  EXPECT_EQ(Vertices(circle, true, 0.1), VertexList());
 }
 
 }  // namespace

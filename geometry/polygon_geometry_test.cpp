@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "geometry/host_mocks.h"
+#include "host/testing/host_mocks.h"
 
 namespace zav {
 namespace {

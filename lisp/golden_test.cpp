@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "lisp/fake_drawing.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
+#include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
 namespace {

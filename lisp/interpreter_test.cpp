@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lisp/fake_drawing.h"
+#include "geometry/outline_vertices.h"
 #include "lisp/lisp_error.h"
 #include "lisp/printer.h"
-#include "lisp/test_programs.h"
+#include "lisp/testing/fake_drawing.h"
 
 namespace zav::lisp {
 namespace {
@@ -109,8 +109,8 @@ TEST(InterpreterTest, FunctionNamedAndCallReachDefinedFunctions) {
 class SegmentationTest : public testing::Test {
  protected:
   std::string Segment(const std::string& handle, double distance, double length) {
-    Evaluate(in_, SegmentationDefinition(handle, distance, length));
-    Value result = Evaluate(in_, kSegmentationCall);
+    Evaluate(in_, SegmentationFunctionText(handle, distance, length));
+    Value result = Evaluate(in_, std::string(kSegmentationCallText));
     EXPECT_TRUE(result.IsString());
     return result.IsString() ? std::string(result.AsString().View()) : "";
   }
@@ -161,8 +161,8 @@ TEST_F(SegmentationTest, NothingForAShortPathOrAMissingEntity) {
   drawing_.AddPolyline("10", {{0, 0}, {0.05, 0}}, false);
   EXPECT_EQ(Segment("10", 0.1, 0.05), "");
   // handent gives nil for a handle of no entity; asking nil for a point is an error.
-  Evaluate(in_, SegmentationDefinition("DEAD", 0.1, 40));
-  EXPECT_EQ(KindOf(in_, kSegmentationCall), ErrorKind::kBadArgumentType);
+  Evaluate(in_, SegmentationFunctionText("DEAD", 0.1, 40));
+  EXPECT_EQ(KindOf(in_, std::string(kSegmentationCallText)), ErrorKind::kBadArgumentType);
 }
 
 TEST_F(SegmentationTest, TheCurveIsLookedUpOncePerEvaluation) {

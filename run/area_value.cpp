@@ -38,12 +38,10 @@ std::string FormatAreaValue(double value, int16_t decimals, std::string_view sep
   return text;
 }
 
-void WriteValueToAttribute(host::BlockReference& reference, const std::string& tag, double value,
-                           bool overwrite, int16_t decimals, std::string_view separator,
-                           std::string_view prefix, std::string_view suffix,
+void WriteValueToAttribute(host::BlockReference& reference, double value, const RunParameters& parameters,
                            RunObserver* observer) {
   if (!reference.HasAttributes()) return;
-  const std::string wanted = ToUpper(tag);
+  const std::string wanted = ToUpper(parameters.AttTagString);
   std::optional<std::string> text;  // formatted when the first attribute needs it
   std::optional<std::string> reference_handle;
   for (const auto& attribute : reference.GetAttributes()) {
@@ -51,11 +49,14 @@ void WriteValueToAttribute(host::BlockReference& reference, const std::string& t
     if (ToUpper(attribute_tag) != wanted) continue;
     std::string old_text = attribute->TextString();
     if (observer && !reference_handle) reference_handle = reference.Handle();
-    if (!old_text.empty() && !overwrite) {
+    if (!old_text.empty() && !parameters.OverWriteValues) {
       if (observer) observer->AttributeKept(*reference_handle, attribute_tag, old_text);
       continue;
     }
-    if (!text) text = FormatAreaValue(value, decimals, separator, prefix, suffix);
+    if (!text) {
+      text = FormatAreaValue(value, parameters.DecimalCharCount, parameters.DecimalChar, parameters.ValuePrefix,
+                             parameters.ValueSuffix);
+    }
     attribute->SetTextString(*text);
     if (observer) observer->AttributeWritten(*reference_handle, attribute_tag, old_text, *text);
   }

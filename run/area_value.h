@@ -8,6 +8,7 @@
 
 #include "host/cad_host.h"
 #include "run/run_observer.h"
+#include "run/run_parameters.h"
 
 namespace zav {
 
@@ -18,12 +19,11 @@ namespace zav {
 std::string FormatAreaValue(double value, int16_t decimals, std::string_view separator,
                             std::string_view prefix, std::string_view suffix);
 
-// Writes the formatted value into every attribute of the reference whose tag equals `tag` without
-// regard to case, when it is empty or `overwrite` is set. A failing host call fails and leaves
-// the remaining attributes of the reference alone.
-void WriteValueToAttribute(host::BlockReference& reference, const std::string& tag, double value,
-                           bool overwrite, int16_t decimals, std::string_view separator,
-                           std::string_view prefix, std::string_view suffix,
+// Writes the value, formatted with the parameters' decimal places, separator, prefix and suffix,
+// into every attribute of the reference whose tag equals AttTagString without regard to case,
+// when it is empty or OverWriteValues is set. A failing host call fails and leaves the remaining
+// attributes of the reference alone.
+void WriteValueToAttribute(host::BlockReference& reference, double value, const RunParameters& parameters,
                            RunObserver* observer = nullptr);
 
 }  // namespace zav

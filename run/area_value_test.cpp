@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "geometry/host_mocks.h"
+#include "host/testing/host_mocks.h"
 
 namespace zav {
 namespace {
@@ -84,7 +84,14 @@ class WriteValueTest : public ::testing::Test {
     ON_CALL(reference_, Handle()).WillByDefault(Return("A1"));
   }
   void Write(const std::string& tag, bool overwrite, RunObserver* observer = nullptr) {
-    WriteValueToAttribute(reference_, tag, 10.5, overwrite, 1, ",", "F=", "", observer);
+    RunParameters parameters;
+    parameters.AttTagString = tag;
+    parameters.OverWriteValues = overwrite;
+    parameters.DecimalCharCount = 1;
+    parameters.DecimalChar = ",";
+    parameters.ValuePrefix = "F=";
+    parameters.ValueSuffix = "";
+    WriteValueToAttribute(reference_, 10.5, parameters, observer);
   }
 
   NiceMock<MockBlockReference> reference_;

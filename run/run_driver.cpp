@@ -66,17 +66,21 @@ void CMD_Start_Click(StartDialog& dialog, const RunOutlines& run) {
   }
   // From here on a failing step is skipped silently.
   SkipAndContinue mode;
+  std::shared_ptr<host::HostDocument> document;
   bool has_document = mode.Step([&] {
     std::shared_ptr<host::HostApplication> application = dialog.ThisAcadApp();
     if (!application) throw HostError(host_error::kFailed, "the dialog holds no host application");
     CurrentDocument = application->ActiveDocument();
     if (!CurrentDocument) throw HostError(host_error::kNoActiveDocument, "the host has no active document");
+    document = CurrentDocument;
   });
   if (!has_document) {
     dialog.Unload();
     return;
   }
-  if (reading.parameters) mode.Step([&] { run(*reading.parameters); });
+  // Below START the document and the application are parameters, not shared references.
+  std::shared_ptr<host::HostApplication> lisp_application = CurrentApplication;
+  if (reading.parameters) mode.Step([&] { run(*document, lisp_application, *reading.parameters); });
 }
 
 }  // namespace zav

@@ -59,11 +59,16 @@ class StartDialog {
   virtual void Unload() = 0;
 };
 
-using RunOutlines = std::function<void(const RunParameters&)>;
+// One run with the values of a START press: on `document`, with the Visual LISP of `application`
+// for segmented outlines.
+using RunOutlines = std::function<void(host::HostDocument& document,
+                                       const std::shared_ptr<host::HostApplication>& application,
+                                       const RunParameters& parameters)>;
 
 // One press of START: a failed check shows its message and focuses its field; then the host's
-// active document becomes CurrentDocument (without one the dialog unloads silently) and the
-// record goes to `run`. Failures of the dialog's reads and of the unload pass to the caller.
+// active document becomes CurrentDocument (without one the dialog unloads silently) and goes to
+// `run` with CurrentApplication and the record. Failures of the dialog's reads and of the unload
+// pass to the caller.
 void CMD_Start_Click(StartDialog& dialog, const RunOutlines& run);
 
 }  // namespace zav

@@ -160,10 +160,15 @@ class StartPress : public testing::Test {
  protected:
   void TearDown() override { CurrentDocument.reset(); }
   void Press() {
-    CMD_Start_Click(dialog, [&](const RunParameters& p) { runs.push_back(p); });
+    CMD_Start_Click(dialog, [&](host::HostDocument& document, const std::shared_ptr<host::HostApplication>&,
+                                const RunParameters& p) {
+      runs.push_back(p);
+      run_documents.push_back(&document);
+    });
   }
   FakeStartDialog dialog;
   std::vector<RunParameters> runs;
+  std::vector<host::HostDocument*> run_documents;
 };
 
 TEST_F(StartPress, RunsOnTheActiveDocumentFetchedAfresh) {
@@ -174,6 +179,7 @@ TEST_F(StartPress, RunsOnTheActiveDocumentFetchedAfresh) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].BlName, "FLSTNR");
   EXPECT_EQ(CurrentDocument, document);
+  EXPECT_EQ(run_documents, (std::vector<host::HostDocument*>{document.get(), document.get()}));
   EXPECT_TRUE(dialog.log.empty());
 }
 

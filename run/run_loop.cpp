@@ -7,7 +7,6 @@
 #include "common/skip_and_continue.h"
 #include "common/text.h"
 #include "geometry/outline_vertices.h"
-#include "host/shared_references.h"
 #include "run/area_value.h"
 #include "run/selection_queries.h"
 
@@ -31,10 +30,12 @@ host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
 
 class Run {
  public:
-  Run(const RunParameters& parameters, RunObserver* observer, host::HostDocument& document)
+  Run(const RunParameters& parameters, RunObserver* observer, host::HostDocument& document,
+      const std::shared_ptr<host::HostApplication>& lisp_application)
       : parameters_(parameters),
         observer_(observer),
         document_(document),
+        lisp_application_(lisp_application),
         uses_deductions_(!Trim(parameters.PolygonLayerAbzugsflaechen).empty()),
         deduction_filter_(LayerFilter(ToUpper(parameters.PolygonLayerAbzugsflaechen))) {}
 
@@ -69,8 +70,8 @@ class Run {
     auto member = mode_.Value([&] { return outlines_->Item(i); });
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
-    VertexList polygon = GetOutlineVertices(*outline, parameters_.CalcSegmentierung,
-                                            parameters_.SplineSegDist);
+    VertexList polygon = GetOutlineVertices(document_, lisp_application_, *outline,
+                                            parameters_.CalcSegmentierung, parameters_.SplineSegDist);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is
     // written for it, rather than a wrong value or a value into another outline's labels.
     SkipAndContinue labels_doubt, deductions_doubt;
@@ -157,10 +158,7 @@ class Run {
       mode_.Step([&] {
         auto reference = std::dynamic_pointer_cast<host::BlockReference>(labels_->Item(b));
         if (!reference) return;
-        WriteValueToAttribute(*reference, parameters_.AttTagString, value,
-                              parameters_.OverWriteValues, parameters_.DecimalCharCount,
-                              parameters_.DecimalChar, parameters_.ValuePrefix,
-                              parameters_.ValueSuffix, observer_);
+        WriteValueToAttribute(*reference, value, parameters_, observer_);
       });
     }
   }
@@ -185,6 +183,7 @@ class Run {
   const RunParameters& parameters_;
   RunObserver* observer_;
   host::HostDocument& document_;
+  const std::shared_ptr<host::HostApplication>& lisp_application_;
   const bool uses_deductions_;
   const host::SelectionFilter deduction_filter_;
 
@@ -198,10 +197,9 @@ class Run {
 
 }  // namespace
 
-void ProcessOutlines(const RunParameters& parameters, RunObserver* observer) {
-  std::shared_ptr<host::HostDocument> document = CurrentDocument;
-  if (!document) return;
-  Run(parameters, observer, *document).Execute();
+void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                     const RunParameters& parameters, RunObserver* observer) {
+  Run(parameters, observer, document, application).Execute();
 }
 
 std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name) {

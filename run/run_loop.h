@@ -1,6 +1,6 @@
 // The run over the outlines: for every lightweight polyline on the outline layer, its area less
 // the deductions wholly inside it, written into the tagged attribute of every label block inside
-// it. Works on CurrentDocument, reports nothing and lets no failure out.
+// it. Reports nothing and lets no failure out.
 #pragma once
 
 #include <memory>
@@ -13,9 +13,11 @@
 
 namespace zav {
 
-// One whole run. Failures only leave work undone; a failure that leaves an outline's value or
+// One whole run on `document`; segmented outlines are computed by the Visual LISP of
+// `application`. Failures only leave work undone; a failure that leaves an outline's value or
 // its labels in doubt writes nothing for that outline.
-void ProcessOutlines(const RunParameters& parameters, RunObserver* observer = nullptr);
+void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                     const RunParameters& parameters, RunObserver* observer = nullptr);
 
 // Adds a UCS equal to the world system under `name` to the document's collection. Fails on a
 // failing host call.

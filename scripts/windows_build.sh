@@ -6,19 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 mingw-w64-tools libwine-dev
-          googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "windows_build: installing ${missing[*]}"
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source scripts/lib/packages.sh
+
+install_missing windows_build --no-install-recommends cmake ninja-build g++-mingw-w64-i686-win32 \
+  g++-mingw-w64-x86-64-win32 mingw-w64-tools libwine-dev googletest
 
 targets=("$@")
 ((${#targets[@]})) || targets=(win32 win64)

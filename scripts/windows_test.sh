@@ -7,21 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-SUDO=""
-[[ $(id -u) -ne 0 ]] && SUDO=sudo
-packages=(wine wine64 wine32:i386 fonts-wine xvfb imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "windows_test: installing ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-  fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source scripts/lib/packages.sh
+
+install_missing windows_test --no-install-recommends wine wine64 wine32:i386 fonts-wine xvfb imagemagick
 
 bash scripts/windows_build.sh win32 win64
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "app/app_command.h"
 #include "embedded/file_settings_store.h"
 #include "embedded/headless_toolkit.h"
-#include "host/app_command.h"
 #include "settings/memory_settings_store.h"
 #include "tests/run_fixture.h"
 

@@ -113,7 +113,7 @@ TEST_F(DialogFieldsTest, RestoredValuesAreNotFilteredAndBrokenOnesKeepTheDesign)
   Store("F_MAIN\\TXT_DecimalCharCount", "-3x");
   Store("F_MAIN\\CHK_CalcSegmentierung", "ja");
   Store("F_MAIN\\CHK_OverWriteValues", "1");
-  Application second(toolkit, store, [](const RunParameters&) {});
+  Application second(toolkit, store, NoRun);
   second.AppCommand(host, "|START_DLG|");
   EXPECT_EQ(Window().Text("TXT_DecimalCharCount"), "-3x");
   EXPECT_EQ(Window().CheckValue("CHK_CalcSegmentierung"), 0);

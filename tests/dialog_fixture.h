@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_command.h"
 #include "common/errors.h"
 #include "embedded/headless_toolkit.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/app_command.h"
 #include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "settings/memory_settings_store.h"
 
 namespace zav::testing {
@@ -70,6 +70,9 @@ class FakeHost : public host::HostApplication {
 
 inline constexpr const char* kApplicationKey = "ZAV_PARZELLO_17_00";
 
+// A run that does nothing, for dialogs whose START is not pressed.
+inline void NoRun(host::HostDocument&, const std::shared_ptr<host::HostApplication>&, const RunParameters&) {}
+
 class DialogTest : public ::testing::Test {
  public:
   void TearDown() override {
@@ -101,7 +104,9 @@ class DialogTest : public ::testing::Test {
   std::vector<RunParameters> runs;
   std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
   std::unique_ptr<Application> app =
-      std::make_unique<Application>(toolkit, store, [this](const RunParameters& p) { runs.push_back(p); });
+      std::make_unique<Application>(toolkit, store,
+                                    [this](host::HostDocument&, const std::shared_ptr<host::HostApplication>&,
+                                           const RunParameters& p) { runs.push_back(p); });
 };
 
 }  // namespace zav::testing

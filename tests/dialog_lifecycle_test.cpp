@@ -56,7 +56,7 @@ TEST_F(DialogTest, CommandWordIsTheFirstTokenAfterTheDelimiter) {
                         {"|UNLOAD_DLL|", false}, {"|START_DLGX|", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    Application fresh(toolkit, store, [](const RunParameters&) {});
+    Application fresh(toolkit, store, NoRun);
     fresh.AppCommand(host, c.command);
     EXPECT_EQ(fresh.DialogReference() != nullptr, c.opens);
     EXPECT_EQ(CurrentApplication != nullptr, c.opens) << "no dialog held: the references go";
@@ -218,7 +218,7 @@ TEST_F(DialogTest, StoredPositionsOffTheScreenArePutAtZero) {
     SCOPED_TRACE(std::string(c.x) + " / " + c.y);
     Store("Form_X", c.x);
     Store("Form_Y", c.y);
-    Application fresh(toolkit, store, [](const RunParameters&) {});
+    Application fresh(toolkit, store, NoRun);
     fresh.AppCommand(host, "|START_DLG|");
     EXPECT_EQ(Window().Left(), c.left);
     EXPECT_EQ(Window().Top(), c.top);

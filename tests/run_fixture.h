@@ -13,8 +13,7 @@
 #include "embedded/builder.h"
 #include "embedded/drawing.h"
 #include "embedded/editor.h"
-#include "geometry/visual_lisp_bridge.h"
-#include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 #include "run/run_parameters.h"
 
@@ -22,17 +21,13 @@ namespace zav::testing {
 
 using embedded::EntityId;
 
-// One map per test or per table case; it is the current document while it lives.
+// One map per test or per table case, opened in an editor of its own.
 class ParcelMap {
  public:
   ParcelMap() : build_(*drawing_) { build_.LabelBlock("PARZ", {"FLAECHE", "NR"}); }
   ParcelMap(const ParcelMap&) = delete;
   ParcelMap& operator=(const ParcelMap&) = delete;
-  ~ParcelMap() {
-    CurrentDocument.reset();
-    CurrentApplication.reset();
-    ReleaseVLApplication();
-  }
+  ~ParcelMap() { ReleaseVLApplication(); }
 
   // The parameters of a plain run over the map, value texts without prefix and suffix.
   static RunParameters Parameters() {
@@ -60,19 +55,14 @@ class ParcelMap {
                          placement);
   }
 
-  // Opens the drawing in the editor and makes it the current document.
+  // Opens the drawing in the editor.
   embedded::Document& Open() {
-    if (!document_) {
-      document_ = application_->Open(drawing_);
-      CurrentApplication = application_;
-      CurrentDocument = document_;
-    }
+    if (!document_) document_ = application_->Open(drawing_);
     return *document_;
   }
 
   void Run(const RunParameters& parameters = Parameters(), RunObserver* observer = nullptr) {
-    Open();
-    ProcessOutlines(parameters, observer);
+    ProcessOutlines(Open(), application_, parameters, observer);
   }
 
   // The text of the reference's attribute with that tag.
@@ -121,6 +111,7 @@ class ParcelMap {
   embedded::Drawing& drawing() { return *drawing_; }
   embedded::DrawingBuilder& build() { return build_; }
   embedded::Application& application() { return *application_; }
+  std::shared_ptr<host::HostApplication> host_application() const { return application_; }
 
  private:
   std::shared_ptr<embedded::Drawing> drawing_ = std::make_shared<embedded::Drawing>();

@@ -204,10 +204,5 @@ TEST(RunLoopTest, NoOutlinesStillRestoresTheBlocks) {
   EXPECT_EQ(map.Text(label), "");
 }
 
-TEST(RunLoopTest, WithoutDocumentNothingHappens) {
-  CurrentDocument.reset();
-  ProcessOutlines(ParcelMap::Parameters());
-}
-
 }  // namespace
 }  // namespace zav::testing

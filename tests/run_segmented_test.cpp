@@ -16,7 +16,8 @@ class SegmentedTest : public ::testing::Test {
   SegmentedTest() { embedded::RegisterVisualLisp(map_.application()); }
 
   VertexList Vertices(EntityId outline, bool segment, double distance) {
-    return GetOutlineVertices(*map_.Open().EntityObject(outline), segment, distance);
+    return GetOutlineVertices(map_.Open(), map_.host_application(), *map_.Open().EntityObject(outline), segment,
+                              distance);
   }
 
   ParcelMap map_;
@@ -62,7 +63,7 @@ TEST_F(SegmentedTest, PointsLieEvenlyAlongThePathFromItsStart) {
   }
   EXPECT_NEAR(std::hypot(points[3] - points[0], points[4] - points[1]), 0.1, 1e-6);
   // What the generated function leaves in the document's namespace.
-  EXPECT_TRUE(EvaluateLisp(CurrentApplication, "a").IsText());
+  EXPECT_TRUE(EvaluateLisp(map_.host_application(), "a").IsText());
 }
 
 TEST_F(SegmentedTest, ShortOrOpenPaths) {

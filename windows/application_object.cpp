@@ -5,8 +5,8 @@
 
 #include <wrl/client.h>
 
+#include "app/app_command.h"
 #include "dialog/version_info.h"
-#include "host/app_command.h"
 #include "windows/com_ids.h"
 #include "windows/com_module.h"
 #include "windows/com_result.h"

@@ -5,7 +5,7 @@
 #include <wrl/client.h>
 
 #include "common/errors.h"
-#include "geometry/visual_lisp_bridge.h"
+#include "host/visual_lisp_bridge.h"
 #include "windows/com_ptr.h"
 #include "windows/dispatch_host.h"
 #include "windows/dispatch_object.h"

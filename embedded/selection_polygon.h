@@ -1,4 +1,4 @@
-// The exact tests of polygon selections: whether a projected shape lies wholly and strictly
+// The exact predicates of polygon selections: whether a projected shape lies wholly and strictly
 // inside a polygon (touching counts as not inside) or inside, crossing or touching it. The
 // polygon and the shape share one origin near them.
 #pragma once

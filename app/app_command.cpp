@@ -1,9 +1,9 @@
-#include "host/app_command.h"
+#include "app/app_command.h"
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "geometry/visual_lisp_bridge.h"
 #include "host/shared_references.h"
+#include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
 
 namespace zav {
@@ -20,7 +20,9 @@ Application::Application(dialog::WindowToolkit& toolkit, SettingsStore& store, R
     : toolkit_(toolkit), store_(store), run_(std::move(run)) {}
 
 Application::Application(dialog::WindowToolkit& toolkit, SettingsStore& store)
-    : Application(toolkit, store, [](const RunParameters& parameters) { ProcessOutlines(parameters); }) {}
+    : Application(toolkit, store,
+                  [](host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
+                     const RunParameters& parameters) { ProcessOutlines(document, application, parameters); }) {}
 
 Application::~Application() = default;
 

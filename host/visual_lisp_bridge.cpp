@@ -1,4 +1,4 @@
-#include "geometry/visual_lisp_bridge.h"
+#include "host/visual_lisp_bridge.h"
 
 #include <vector>
 

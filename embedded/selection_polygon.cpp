@@ -1,4 +1,4 @@
-#include "embedded/polygon_test.h"
+#include "embedded/selection_polygon.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "geometry/visual_lisp_bridge.h"
+#include "host/visual_lisp_bridge.h"
 
 #include <gtest/gtest.h>
 
-#include "geometry/fake_visual_lisp.h"
-#include "geometry/host_mocks.h"
+#include "host/testing/fake_visual_lisp.h"
+#include "host/testing/host_mocks.h"
 
 namespace zav {
 namespace {

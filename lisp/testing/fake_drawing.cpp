@@ -1,4 +1,4 @@
-#include "lisp/fake_drawing.h"
+#include "lisp/testing/fake_drawing.h"
 
 #include <algorithm>
 #include <cmath>

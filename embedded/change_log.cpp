@@ -1,0 +1,52 @@
+#include "embedded/change_log.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace zav::embedded {
+
+void ChangeLog::KeepText(EntityId attribute, EntityRecord& record, const std::string& text) {
+  if (record.copied || record.text_kept) return;
+  texts_.push_back({attribute, static_cast<uint32_t>(text.size()), text_bytes_.size()});
+  text_bytes_ += text;
+  record.text_kept = true;
+}
+
+void ChangeLog::KeepProperties(EntityId entity, const EntityRecord& record) {
+  if (!record.copied) properties_.try_emplace(entity, Properties{record.layer, record.color, record.lineweight});
+}
+
+void ChangeLog::UcsByHost(UcsId ucs) {
+  if (ucs >= ucs_by_host_.size()) ucs_by_host_.resize(ucs + 1, 0);
+  ucs_by_host_[ucs] = 1;
+}
+
+DrawingChanges ChangeLog::Changes(const EntityStore& store) const {
+  DrawingChanges changes;
+  changes.attribute_texts.reserve(texts_.size());
+  for (const auto& [id, size, offset] : texts_) {
+    const std::string_view old_text(text_bytes_.data() + offset, size);
+    const std::string& now = store.DataOf<AttributeData>(store.At(id)).text;
+    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), now});
+  }
+  std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
+            [](const auto& a, const auto& b) { return a.attribute < b.attribute; });
+  changes.added_entities = added_;
+  for (UcsId id = 0; id < ucs_by_host_.size(); ++id) {
+    if (!ucs_by_host_[id]) continue;
+    (store.Ucs(id).from_file ? changes.ucs_changed : changes.ucs_added).push_back(id);
+  }
+  for (EntityId id = 0; id < scalings_.SlotCount(); ++id) {
+    if (scalings_.IsScaled(id) && !store.At(id).copied) changes.geometry_changed.push_back(id);
+  }
+  for (const auto& [id, before] : properties_) {
+    const EntityRecord& r = store.At(id);
+    if (r.layer != before.layer || r.color != before.color || r.lineweight != before.lineweight) {
+      changes.properties_changed.push_back(id);
+    }
+  }
+  std::sort(changes.properties_changed.begin(), changes.properties_changed.end());
+  return changes;
+}
+
+}  // namespace zav::embedded

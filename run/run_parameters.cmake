@@ -1,2 +1,0 @@
-add_library(zav_run_parameters INTERFACE)
-target_include_directories(zav_run_parameters INTERFACE ${PROJECT_SOURCE_DIR})

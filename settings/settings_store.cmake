@@ -1,2 +1,0 @@
-add_library(zav_settings_store INTERFACE)
-target_include_directories(zav_settings_store INTERFACE ${PROJECT_SOURCE_DIR})

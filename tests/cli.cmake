@@ -1,8 +1,0 @@
-# The parzello command end to end: in-process through its Main, and as a program whose output
-# an independent DXF reader (ezdxf, when installed) checks.
-if(TARGET parzello)
-  zav_add_tests(cli_command_tests SOURCES cli_command_test.cpp LIBS zav_cli)
-  add_test(NAME cli_ezdxf_test
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/cli_ezdxf_test.py $<TARGET_FILE:parzello>)
-  set_tests_properties(cli_ezdxf_test PROPERTIES SKIP_RETURN_CODE 77)
-endif()
