@@ -61,6 +61,33 @@ TEST(RunLoopTest, Deductions) {
   }
 }
 
+// An L-shaped outline (7500 m², the notch at the top right) with a label in its lower left:
+// deductions that touch it in the middle of a segment cross it, from inside as from the notch.
+TEST(RunLoopTest, DeductionsOfAnLShapedOutline) {
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    std::string value;
+    int markers;
+  };
+  const Case cases[] = {
+      {"inside", 10, 60, 30, 80, "7100,00", 0},
+      {"touching the inner edge from inside", 60, 20, 80, 50, "7500,00", 1},
+      {"touching the inner edge from the notch", 60, 50, 80, 70, "7500,00", 1},
+      {"in the notch, apart", 60, 60, 80, 80, "7500,00", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParcelMap map;
+    map.build().Polyline("FLURST", {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}});
+    const EntityId label = map.Label(25, 25);
+    map.Deduction(c.x0, c.y0, c.x1, c.y1);
+    map.Run();
+    EXPECT_EQ(map.Text(label), c.value);
+    EXPECT_EQ(map.MarkerSources().size(), static_cast<size_t>(c.markers));
+  }
+}
+
 TEST(RunLoopTest, OutlinesAsTheirOwnDeductions) {
   ParcelMap map;
   EntityId big = map.Outline(0, 0, 100, 100);
