@@ -298,13 +298,17 @@ TEST_F(ParzelloTest, InPlaceKeepsTheOriginalAsBackup) {
 TEST_F(ParzelloTest, FailedWriteLeavesNoFileAndTheInputAsItWas) {
   const std::string original = Read(input_);
   fs::create_directories(dir_ / "taken" / "inside");
-  Outcome outcome = Run({"-o", (dir_ / "taken").string()});
+  // The report tells of changes the drawing holds: without the drawing it is not written either.
+  const std::string report = (dir_ / "changes.csv").string();
+  Outcome outcome = Run({"-o", (dir_ / "taken").string(), "--report", report});
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
   EXPECT_TRUE(fs::exists(dir_ / "taken" / "inside"));
+  EXPECT_FALSE(fs::exists(report)) << "no report of a drawing that was not written";
 
   fs::create_directories(dir_ / "map.dxf.bak" / "inside");  // the backup cannot be kept
-  outcome = Run({"--in-place"});
+  outcome = Run({"--in-place", "--report", report});
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
+  EXPECT_FALSE(fs::exists(report));
   EXPECT_NE(outcome.err.find("map.dxf.bak"), std::string::npos) << outcome.err;
   EXPECT_EQ(Read(input_), original);
   std::vector<std::string> left = Leftovers();
