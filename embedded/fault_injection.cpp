@@ -1,5 +1,6 @@
 #include "embedded/fault_injection.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zav::embedded {
@@ -40,6 +41,14 @@ int FaultInjector::Calls(std::string_view member) const {
     if (name == member || PlainName(name) == member) total += count;
   }
   return total;
+}
+
+std::vector<std::string> FaultInjector::CalledMembers() const {
+  std::vector<std::string> members;
+  for (const auto& [address, count] : calls_)
+    if (count > 0) members.emplace_back(address);
+  std::sort(members.begin(), members.end());
+  return members;
 }
 
 void FaultInjector::ResetCalls() { calls_.clear(); }

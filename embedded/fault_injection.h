@@ -45,6 +45,8 @@ class FaultInjector {
 
   // Calls of a member so far, by qualified or plain name; failed calls included.
   int Calls(std::string_view member) const;
+  // The qualified names of the members called so far, sorted: what a fault sweep has to fail.
+  std::vector<std::string> CalledMembers() const;
   void ResetCalls();
 
  private:

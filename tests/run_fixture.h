@@ -98,6 +98,9 @@ class ParcelMap {
     application_->Faults().Add(rule);
   }
 
+  // The host members called so far, by their qualified names.
+  std::vector<std::string> CalledMembers() const { return application_->Faults().CalledMembers(); }
+
   bool HasSelectionSet(const std::string& name) {
     auto sets = Open().SelectionSets();
     try {
