@@ -316,6 +316,17 @@ TEST_F(ParzelloTest, FailedWriteLeavesNoFileAndTheInputAsItWas) {
   EXPECT_EQ(left, (std::vector<std::string>{"map.dxf.bak", "taken"})) << "no temporary file stays behind";
 }
 
+// Thirty blocks, each holding two references to the next, under an outline with a label: the
+// run's zoom to the extents takes the nested references by their blocks' boxes (flattened they
+// were 2^29 lines, some 18 GB), so the run is over at once and writes the value.
+TEST_F(ParzelloTest, DeeplyNestedBlocksRunAtOnce) {
+  const fs::path nested = fs::path(ZAV_SOURCE_DIR) / "fuzz" / "corpus" / "embedded_drawing" / "nested_blocks_30x2.dxf";
+  const std::string out = (dir_ / "out.dxf").string();
+  Outcome outcome = Parzello({"run", nested.string(), "-o", out, "--outline-layer", "P", "--block", "LBL", "--tag", "A"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_NE(Read(out).find("  1\nF=400,00m\xB2\n"), std::string::npos);  // an R12 file: m² in ANSI_1252
+}
+
 TEST_F(ParzelloTest, InfoListsWhatTheOptionsNeed) {
   Outcome outcome = Parzello({"info", input_.string()});
   ASSERT_EQ(outcome.exit_code, kExitDone) << outcome.err;
