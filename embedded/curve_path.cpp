@@ -20,7 +20,7 @@ double SegmentLength(double dx, double dy, double bulge) {
 }  // namespace
 
 CurvePath::CurvePath(const PolylineData& polyline)
-    : elevation_(polyline.elevation), normal_(polyline.normal), axes_(ArbitraryAxes(polyline.normal)) {
+    : elevation_(polyline.elevation), axes_(ArbitraryAxes(polyline.normal)) {
   const auto& v = polyline.vertices;
   if (!v.empty()) start_ = {v[0].x, v[0].y, polyline.elevation};
   const std::size_t count = v.size() < 2 ? 0 : (polyline.closed ? v.size() : v.size() - 1);

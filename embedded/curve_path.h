@@ -44,8 +44,7 @@ class CurvePath {
   double length_ = 0;
   Point3 start_{};  // OCS of the first vertex (x, y, elevation)
   double elevation_ = 0;
-  Point3 normal_{0, 0, 1};
-  OcsAxes axes_;  // of normal_
+  OcsAxes axes_;  // of the polyline's normal
 };
 
 }  // namespace zav::embedded

@@ -161,6 +161,7 @@ String String::Append(std::span<const std::string_view> tails) const {
     const size_t old_used = buffer_->used;
     Reserve(*buffer_, extra);
     for (std::string_view tail : tails) {
+      if (tail.empty()) continue;  // an empty view may have no data at all
       const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
       const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
       std::memmove(buffer_->data + buffer_->used, from, tail.size());
@@ -174,6 +175,7 @@ String String::Append(std::span<const std::string_view> tails) const {
     if (size_ > 0) std::memcpy(grown->data, buffer_->data, size_);
     grown->used = size_;
     for (std::string_view tail : tails) {
+      if (tail.empty()) continue;
       std::memcpy(grown->data + grown->used, tail.data(), tail.size());
       grown->used += tail.size();
     }

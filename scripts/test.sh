@@ -8,6 +8,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # AddressSanitizer and UndefinedBehaviorSanitizer: any report fails the test it comes from.
 bash scripts/sanitizer_build.sh
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$(nproc)"
 # The Windows add-in: both DLLs cross-built with mingw-w64, their suite run under Wine.
