@@ -119,11 +119,52 @@ bool StrictlyConvex(const VertexList& p) {
   return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
 }
 
+// Rings up to this many points are proven simple edge by edge; larger ones (segmented arcs) would
+// make too many pairs.
+constexpr std::size_t kPairwiseLimit = 64;
+
+// Whether c lies clearly to one side of the line through a and b: the sign of the turn, or 0 when
+// the turn is too small to be sure of (then the general test decides).
+int ClearSide(double ax, double ay, double bx, double by, double cx, double cy) {
+  const double ux = bx - ax, uy = by - ay, vx = cx - ax, vy = cy - ay;
+  const double cross = ux * vy - uy * vx;
+  // |cross| <= 1e-9 |u| |v|, squared (cheap, and exact enough for a threshold)
+  if (cross * cross <= 1e-18 * (ux * ux + uy * uy) * (vx * vx + vy * vy)) return 0;
+  return cross > 0 ? 1 : -1;
+}
+
+// Whether a small ring is plainly simple: every two edges that do not meet at a vertex lie clearly
+// apart (one wholly to one side of the other's line), and no two edges that meet fold back on
+// each other. False means "not shown", never "crossing": the general test then decides. This
+// spares the general test for nearly every parcel.
+bool PlainlySimple(const VertexList& p) {
+  const std::size_t n = p.size() / 3;
+  if (n > kPairwiseLimit) return false;
+  const double ox = p[0], oy = p[1];
+  auto x = [&](std::size_t i) { return p[3 * (i % n)] - ox; };
+  auto y = [&](std::size_t i) { return p[3 * (i % n) + 1] - oy; };
+  for (std::size_t i = 0; i < n; ++i) {
+    // The edge i -> i+1 and the next one must turn: straight on or back is for the general test.
+    if (ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(i + 2), y(i + 2)) == 0) return false;
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // the closing edge meets the first at vertex 0
+      const int c = ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(j), y(j));
+      const int d = ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(j + 1), y(j + 1));
+      if (c != 0 && c == d) continue;
+      const int a = ClearSide(x(j), y(j), x(j + 1), y(j + 1), x(i), y(i));
+      const int b = ClearSide(x(j), y(j), x(j + 1), y(j + 1), x(i + 1), y(i + 1));
+      if (a != 0 && a == b) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SelfIntersects(const VertexList& polygon) {
   if (polygon.size() < 9) return false;
-  if (StrictlyConvex(polygon)) return false;
+  if (PlainlySimple(polygon) || StrictlyConvex(polygon)) return false;
   const BgPolygon ring = PolygonOf(polygon, polygon[0], polygon[1]);
   return bg::intersects(ring);
 }

@@ -176,6 +176,7 @@ TEST(ParcelListTest, SelfIntersection) {
       {"two points", {x, y, 0, x + 1, y, 0}, false},
       {"convex with a straight vertex", {x, y, 0, x + 1, y, 0, x + 2, y, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
       {"concave", {x, y, 0, x + 2, y, 0, x + 1, y + 0.5, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
+      {"concave, a vertex on a far edge", {x, y, 0, x + 2, y, 0, x + 2, y + 1, 0, x + 1, y, 0, x, y + 1, 0}, true},
       {"pentagram, turning the same way twice around",
        {x + 0.95, y + 0.31, 0, x - 0.95, y + 0.31, 0, x + 0.59, y - 0.81, 0, x, y + 1, 0, x - 0.59, y - 0.81, 0}, true},
   };
