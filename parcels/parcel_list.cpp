@@ -69,12 +69,15 @@ bool SameTag(std::string_view a, std::string_view b) {
          });
 }
 
-// "TAG=text" of the reference's attributes but those of `skipped_tag` (letter case aside).
+// "TAG=text" of the reference's attributes but those of `skipped_tag` (letter case aside),
+// added to `texts` with "; " between.
 void AddAttributeTexts(const embedded::Drawing& drawing, embedded::EntityId reference, std::string_view skipped_tag,
-                       std::vector<std::string>& texts) {
+                       std::string& texts) {
   for (embedded::EntityId attribute : drawing.BlockReference(reference).attributes) {
     const embedded::AttributeData& a = drawing.Attribute(attribute);
-    if (!SameTag(a.tag, skipped_tag)) texts.push_back(a.tag + "=" + a.text);
+    if (SameTag(a.tag, skipped_tag)) continue;
+    if (!texts.empty()) texts += "; ";
+    texts.append(a.tag).append(1, '=').append(a.text);
   }
 }
 
@@ -180,9 +183,11 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   list.decimals = std::max<int16_t>(0, std::min<int16_t>(parameters.DecimalCharCount, 12));
   ParcelTotals& t = list.totals;
   std::vector<char> found(drawing.EntityCount(), 0);  // by entity: a label some outline found
-  list.parcels.reserve(outcome.outlines.size());
-  for (OutlineOutcome& o : outcome.outlines) {
+  list.outcome = std::move(outcome);
+  list.parcels.reserve(list.outcome.outlines.size());
+  for (const OutlineOutcome& o : list.outcome.outlines) {
     ParcelRow& row = list.parcels.emplace_back();
+    row.outcome = &o;
     row.entity = drawing.FindByHandle(o.handle);
     row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : o.object_name;
     const bool has_polygon = o.has_polygon;
@@ -202,7 +207,6 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;
     if (o.result == OutlineResult::kWritten && o.value) t.written_area += *o.value;
-    row.outcome = std::move(o);
   }
 
   host::SelectionFilter filter{{0, 2}, {Value("INSERT"), Value(parameters.BlName)}};
@@ -247,7 +251,7 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
   std::vector<std::vector<std::string>> rows;
   rows.reserve(list.parcels.size() + list.stray_labels.size());
   for (const ParcelRow& r : list.parcels) {
-    const OutlineOutcome& o = r.outcome;
+    const OutlineOutcome& o = *r.outcome;
     const bool polyline = o.result != OutlineResult::kNotLwPolyline;
     rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
                     polyline ? (o.closed ? "closed" : "open") : "",
@@ -255,11 +259,11 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
                     AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(o.marked.size()),
                     std::to_string(o.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
                     o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
-                    Joined(r.label_texts, "; ")});
+                    r.label_texts});
   }
   for (const StrayLabel& s : list.stray_labels) {
     rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "", "inside no outline",
-                    Joined(s.texts, "; ")});
+                    s.texts});
   }
   return rows;
 }
