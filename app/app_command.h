@@ -18,6 +18,9 @@ namespace zav {
 // The results AppCommand gives for failures that carry no number of their own in 16 bits.
 inline constexpr int16_t kNoDialogHeld = 91;         // "UNLOAD_DLL" while no dialog is held
 inline constexpr int16_t kUnexpectedFailure = 51;    // a failure that is no host failure
+// "UNLOAD_DLL" while one of the dialog's handlers runs (a pick waiting in the host, say): the
+// dialog is "temporarily locked" and stays, since freeing it would pull it from under that handler.
+inline constexpr int16_t kDialogBusy = 10;
 
 // The 16-bit result for a failure number: the number itself when it fits, else its low 16 bits
 // (the code part of an HRESULT), else kUnexpectedFailure: never 0, so that no failure reads as success.
@@ -30,12 +33,15 @@ class Application {
   Application(dialog::WindowToolkit& toolkit, SettingsStore& store, RunOutlines run);
   // The same, running the run loop over the outlines.
   Application(dialog::WindowToolkit& toolkit, SettingsStore& store);
+  // Releasing the instance closes a held dialog by code first, which stores its values and
+  // position: nothing typed is lost.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   // Takes the host application as CurrentApplication and its active document as CurrentDocument,
-  // reads the command word after the string's first character (its delimiter) and opens, brings
+  // reads the command word after the string's first character (its delimiter, a UTF-8
+  // character: "§START_DLG§" works too) and opens, brings
   // forward or unloads the dialog. With no dialog held afterwards, lets every host reference go.
   // 0 when the call ran without a failure, else the failure's number (see CommandResult).
   int16_t AppCommand(const std::shared_ptr<host::HostApplication>& AcadAppObj = nullptr,

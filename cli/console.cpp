@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 
 #include "common/errors.h"
 #include "dxf/dxf_error.h"
@@ -71,6 +72,8 @@ int ExitCodeOf(const Console& console, const std::function<int()>& body) {
   std::string message;
   try {
     return body();
+  } catch (const std::bad_alloc&) {
+    message = "out of memory; the run stopped and wrote nothing";
   } catch (const dxf::DxfError& e) {
     // The whole text: what() would stop at a NUL byte that the file had where a value was expected.
     message = e.Line() == 0 ? e.File() + ": " + e.What() : e.File() + ":" + std::to_string(e.Line()) + ": " + e.What();

@@ -12,7 +12,7 @@ namespace zav::cli {
 
 enum ExitCode : int {
   kExitDone = 0,
-  kExitFileFailed = 1,  // a file could not be read or written
+  kExitFileFailed = 1,  // a file could not be read or written, or memory ran out
   kExitUsage = 2,       // a check failed or the usage is wrong
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,6 +43,14 @@ TEST(ExitCodeOf, TurnsFailuresIntoOneEscapedLine) {
             }),
             kExitFileFailed);
   EXPECT_EQ(err.str(), "parzello: x.dxf:1: found \"AC\\x00\\x1B\n") << "the message whole, past its NUL byte";
+  EXPECT_EQ(out.str(), "");
+}
+
+// Memory running out anywhere in a command ends it with its message and exit code 1.
+TEST(ExitCodeOf, RunningOutOfMemoryEndsTheCommandWithAMessage) {
+  std::ostringstream out, err;
+  EXPECT_EQ(ExitCodeOf(Console{out, err, false}, []() -> int { throw std::bad_alloc(); }), kExitFileFailed);
+  EXPECT_EQ(err.str(), "parzello: out of memory; the run stopped and wrote nothing\n");
   EXPECT_EQ(out.str(), "");
 }
 

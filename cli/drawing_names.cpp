@@ -38,7 +38,7 @@ bool AnyMatches(const std::string& pattern, const std::vector<std::string>& name
   return false;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
+std::string Quoted(const std::string& name) { return "\"" + Printable(ShortenedForMessage(name)) + "\""; }
 
 // `what` "name" is not in the drawing, with the near names, or all of them when there are few.
 std::string NotFound(const std::string& what, const std::string& name, const std::vector<std::string>& names) {

@@ -71,6 +71,23 @@ TEST_F(DrawingNamesTest, ReportsEachNameThatMatchesNothing) {
   }
 }
 
+// A name of megabytes (a layer of the drawing, or a name typed) is shown shortened, and finding the
+// near names does not measure it letter by letter.
+TEST(DrawingNamesLongTest, LongNamesAreShortenedInTheMessage) {
+  embedded::Drawing drawing;
+  embedded::DrawingBuilder build(drawing);
+  const std::string long_name(10'000'000, 'L');
+  build.Rectangle(long_name, 0, 0, 10, 10);
+  RunParameters p;
+  p.PolygonLayer = "LAYER";
+  p.BlName = "B";
+  p.AttTagString = "T";
+  const std::vector<std::string> messages = MissingNames(drawing, p);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], "outline layer \"LAYER\" is not in the drawing; it has \"0\", \"" + std::string(80, 'L') +
+                             "... (10000000 bytes)\"");
+}
+
 TEST_F(DrawingNamesTest, TagsAndReferenceCountsOfABlock) {
   embedded::BlockId block = *drawing_.FindBlock("PARZ_LABEL");
   EXPECT_EQ(BlockTags(drawing_, block), (std::vector<std::string>{"FLAECHE", "NR"}));

@@ -54,7 +54,14 @@ std::vector<std::string> NearNames(std::string_view wanted, const std::vector<st
     std::size_t order;
   };
   std::vector<Near> near;
+  const std::string wanted_upper = ToUpper(Trim(wanted));
   for (std::size_t k = 0; k < candidates.size(); ++k) {
+    // A name with more bytes than four per letter in reach cannot be a few mistakes away: it is
+    // near only by containing the name wanted (and is not decoded, which for a long name takes long).
+    if (candidates[k].size() > 4 * (target.size() + tolerance)) {
+      if (ToUpper(candidates[k]).find(wanted_upper) != std::string::npos) near.push_back({1, candidates[k].size(), k});
+      continue;
+    }
     std::u32string name = Letters(candidates[k]);
     if (name.empty()) continue;
     std::size_t distance = EditDistance(target, name);

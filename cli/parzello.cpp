@@ -15,7 +15,7 @@ namespace zav::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 a check failed or the usage is wrong;\n"
+    "Exit codes: 0 done, 1 a file could not be read or written or memory ran out, 2 a check failed or the usage is wrong;\n"
     "with several drawings the worst of them.\n";
 
 constexpr const char* kRunNotes =

@@ -13,7 +13,8 @@ function(zav_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  # Tests that read ../shared find it through this definition and skip when it is absent.
+  # Tests that read ../shared find it through this definition and skip when it is absent (fail
+  # under CI=true: common/testing/missing_input.h).
   target_compile_definitions(${name} PRIVATE
     ZAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZAV_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")

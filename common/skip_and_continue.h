@@ -1,9 +1,11 @@
 // Skip-and-continue: the error mode of procedures whose failing statements are abandoned
-// one by one while the procedure goes on. The only `try` of that mode lives here.
+// one by one while the procedure goes on. The only `try` of that mode lives here. Running out of
+// memory (std::bad_alloc) is not skipped: it passes on to the caller.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -20,6 +22,8 @@ class SkipAndContinue {
     try {
       std::forward<Statement>(statement)();
       return true;
+    } catch (const std::bad_alloc&) {
+      throw;  // running out of memory is no failure of the host: it ends the whole procedure
     } catch (...) {
       Record(std::current_exception());
       return false;
@@ -31,6 +35,8 @@ class SkipAndContinue {
   auto Value(Expression&& expression) -> std::optional<std::invoke_result_t<Expression>> {
     try {
       return std::forward<Expression>(expression)();
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (...) {
       Record(std::current_exception());
       return std::nullopt;

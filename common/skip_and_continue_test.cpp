@@ -24,5 +24,12 @@ TEST(SkipAndContinue, AbandonsOnlyTheFailingStatement) {
   EXPECT_EQ(mode.LastErrorNumber(), host_error::kFailed);
 }
 
+TEST(SkipAndContinue, RunningOutOfMemoryIsNotSkipped) {
+  SkipAndContinue mode;
+  EXPECT_THROW(mode.Step([] { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_THROW(mode.Value([]() -> int { throw std::bad_array_new_length(); }), std::bad_alloc);
+  EXPECT_FALSE(mode.Failed());
+}
+
 }  // namespace
 }  // namespace zav

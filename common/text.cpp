@@ -46,7 +46,7 @@ std::string ToUpper(std::string_view text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 'a' && c <= 'z') {
       out.push_back(static_cast<char>(c - 'a' + 'A'));
-    } else if (c == 0xC3 && i + 1 < text.size()) {
+    } else if (c == 0xC3 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
       // U+00E0..U+00FE (but U+00F7, the division sign) map to U+00C0..U+00DE.
       unsigned char d = static_cast<unsigned char>(text[i + 1]);
       out.push_back(static_cast<char>(c));
@@ -139,25 +139,73 @@ std::optional<double> ParseWholeNumber(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// The value's sign, its significant digits (trailing zeros dropped) and the power of ten of
+// the first digit, rounded to `digits` significant digits.
+struct Decimal {
+  bool negative;
+  std::string digits;
+  int exponent;
+  bool too_large;  // rounded up beyond the largest double
+};
+
+Decimal ScientificDigits(double value, int digits) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+  const std::string_view sci(text, static_cast<std::size_t>(written.ptr - text));
+  double back = 0.0;
+  const bool too_large = std::from_chars(text, written.ptr, back).ec == std::errc::result_out_of_range &&
+                         std::fabs(value) > 1.0;
+  Decimal out{sci.front() == '-', {}, 0, too_large};
+  const std::size_t e = sci.find('e');
+  for (char c : sci.substr(0, e))
+    if (c >= '0' && c <= '9') out.digits.push_back(c);
+  std::string_view power = sci.substr(e + 1);
+  if (power.front() == '+') power.remove_prefix(1);
+  std::from_chars(power.data(), power.data() + power.size(), out.exponent);
+  return out;
+}
+
+}  // namespace
+
 std::string NumberText(double value) {
   if (!std::isfinite(value)) return value != value ? "nan" : (value > 0 ? "inf" : "-inf");
   if (value == 0.0) return "0";
-  // Round to 15 significant digits first, then write that in plain decimal notation.
-  char general[64];
-  auto res = std::to_chars(general, general + sizeof general, value, std::chars_format::scientific, 14);
-  double rounded = 0.0;
-  std::from_chars(general, res.ptr, rounded);
-  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
-  int decimals = std::max(0, 14 - exponent);
-  char fixed[400];
-  auto fix = std::to_chars(fixed, fixed + sizeof fixed, rounded, std::chars_format::fixed, decimals);
-  std::string out(fixed, fix.ptr);
-  if (out.find('.') != std::string::npos) {
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
+  // Round to 15 significant digits, then write those in plain decimal notation, from the digits
+  // themselves (reading the rounded number back would lose what lies beyond a double's range).
+  Decimal number = ScientificDigits(value, 15);
+  if (number.too_large) {
+    // Rounded up, the largest doubles would be a number no double holds: cut instead.
+    number = ScientificDigits(value, 17);
+    number.digits.resize(15);
   }
-  if (out == "-0") out = "0";
+  while (number.digits.size() > 1 && number.digits.back() == '0') number.digits.pop_back();
+  std::string out = number.negative ? "-" : "";
+  const auto count = static_cast<int>(number.digits.size());
+  if (number.exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-number.exponent - 1), '0');
+    out += number.digits;
+  } else if (number.exponent + 1 >= count) {
+    out += number.digits;
+    out.append(static_cast<std::size_t>(number.exponent + 1 - count), '0');
+  } else {
+    out += number.digits.substr(0, static_cast<std::size_t>(number.exponent + 1));
+    out += '.';
+    out += number.digits.substr(static_cast<std::size_t>(number.exponent + 1));
+  }
   return out;
+}
+
+std::string ShortenedForMessage(std::string_view text, std::size_t most) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < most; ++characters) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end == text.size()) return std::string(text);
+  return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

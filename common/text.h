@@ -37,6 +37,11 @@ std::optional<double> ParseWholeNumber(std::string_view text);
 // -2.5. Whatever the user's locale.
 std::string NumberText(double value);
 
+// The text as a message shows it: whole when it has at most `most` characters, otherwise its
+// first `most` characters (cut between UTF-8 characters), "..." and its length in bytes, so that
+// a name of a hundred megabytes does not make a message of a hundred megabytes.
+std::string ShortenedForMessage(std::string_view text, std::size_t most = 80);
+
 // Every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace zav {
@@ -41,15 +43,29 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
 TEST(NumberText, FifteenSignificantDigitsWithAPoint) {
   struct Case {
     double value;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {0.1, "0.1"}, {40, "40"}, {-2.5, "-2.5"}, {0, "0"}, {32500123.456789, "32500123.456789"},
       {1.0 / 3.0, "0.333333333333333"}, {1e20, "100000000000000000000"}, {1e-7, "0.0000001"},
+      {0.1 + 0.2, "0.3"}, {-999999999999999.9, "-1000000000000000"}, {1.5e-5, "0.000015"},
+      // Near the largest double the digits are cut, not rounded beyond what a double holds.
+      {1.7976931348623157e308, "179769313486231" + std::string(294, '0')},
+      {-1.7976931348623157e308, "-179769313486231" + std::string(294, '0')},
+      {1e308, "1" + std::string(308, '0')},
+      {4.9406564584124654e-324, "0." + std::string(323, '0') + "494065645841247"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(NumberText(c.value), c.expected);
+    EXPECT_EQ(std::signbit(LeadingNumber(c.expected)), std::signbit(c.value));
+    EXPECT_TRUE(std::isfinite(LeadingNumber(c.expected)));
   }
+}
+
+TEST(ShortenedForMessage, CutsLongTextsBetweenCharacters) {
+  EXPECT_EQ(ShortenedForMessage("Flurst\xC3\xBC" "cke", 10), "Flurst\xC3\xBC" "cke");
+  EXPECT_EQ(ShortenedForMessage("\xC3\xA4\xC3\xB6\xC3\xBC", 2), "\xC3\xA4\xC3\xB6... (6 bytes)");
+  EXPECT_EQ(ShortenedForMessage(std::string(100'000'000, 'L')), std::string(80, 'L') + "... (100000000 bytes)");
 }
 
 TEST(IntegerPartText, StopsAtCommaOrPoint) {
@@ -62,6 +78,7 @@ TEST(IntegerPartText, StopsAtCommaOrPoint) {
 
 TEST(TextCase, UpperCasesLatinLetters) {
   EXPECT_EQ(ToUpper("fläche_ß"), "FLÄCHE_ß");
+  EXPECT_EQ(ToUpper("\xC3t\xC3"), "\xC3T\xC3");  // a lone lead byte takes nothing with it
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(Trim("\ta "), "\ta");
 }

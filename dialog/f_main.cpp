@@ -104,12 +104,25 @@ void F_MAIN::SetThisAcadApp(std::shared_ptr<host::HostApplication> application) 
   if (this_acad_app_) events_ = this_acad_app_->ConnectEvents(*this);
 }
 
+class F_MAIN::Running {
+ public:
+  explicit Running(int& count) : count_(count) { ++count_; }
+  ~Running() { --count_; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  int& count_;
+};
+
 void F_MAIN::Show() {
+  const Running running(running_);
   if (!loaded_) Load();
   window_->Show();
 }
 
 void F_MAIN::FormVisible(bool Visible, const bool& ToTop) {
+  const Running running(running_);
   if (!loaded_) Load();
   if (Visible) {
     // A dialog hidden by its close button let the host go; shown again, it listens again.
@@ -213,6 +226,7 @@ void F_MAIN::LeaveField(const std::string& control) {
 
 template <class Handler>
 void F_MAIN::Guarded(const char* where, Handler&& handler) {
+  const Running running(running_);
   SkipAndContinue mode;
   if (!mode.Step(std::forward<Handler>(handler))) {
     toolkit_.ReportFailure(where, mode.LastErrorNumber(), mode.LastErrorMessage());

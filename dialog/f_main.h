@@ -39,6 +39,9 @@ class F_MAIN : private dialog::WindowEvents, private host::ApplicationEvents, pr
   void Unload() override;
 
   bool IsLoaded() const { return loaded_; }
+  // Whether one of the dialog's handlers, or Show or FormVisible (which let the window system
+  // run handlers), is on the stack: the dialog must not be freed then.
+  bool HandlerRunning() const { return running_ > 0; }
   std::shared_ptr<host::HostApplication> ThisAcadApp() override { return this_acad_app_; }
   // The window while the dialog is loaded (the last one, destroyed, after an unload); none before.
   dialog::Window* window() const { return window_.get(); }
@@ -60,6 +63,8 @@ class F_MAIN : private dialog::WindowEvents, private host::ApplicationEvents, pr
   // to, so the toolkit reports it.
   template <class Handler>
   void Guarded(const char* where, Handler&& handler);
+  // Counts a call on the stack for HandlerRunning while it lives.
+  class Running;
 
   // dialog::WindowEvents
   void OnActivate() override;
@@ -83,6 +88,7 @@ class F_MAIN : private dialog::WindowEvents, private host::ApplicationEvents, pr
   std::unique_ptr<dialog::Window> window_;
   std::unique_ptr<MarkedControls> marked_controls_;
   bool loaded_ = false;
+  int running_ = 0;  // handlers, Show and FormVisible on the stack
   std::shared_ptr<host::HostApplication> this_acad_app_;
   host::EventConnection events_;
 };

@@ -82,9 +82,11 @@ TEST_F(PicksTest, TakesTheValueOfTheRightKindOfObjectOrSaysWhatWasWrong) {
 
 TEST_F(PicksTest, PromptsWithTheTextItIsGiven) {
   Picks(nullptr);
-  EXPECT_CALL(*utility, GetEntity(kPromptLayer));
-  EXPECT_CALL(*utility, GetSubEntity(kPromptAttribute));
+  EXPECT_CALL(*utility, GetEntity("Objekt f\xC3\xBCr Layerbestimmung ausw\xC3\xA4hlen: "));
+  EXPECT_CALL(*utility, GetEntity("Block f\xC3\xBCr Fl\xC3\xA4" "cheneintragung ausw\xC3\xA4hlen: "));
+  EXPECT_CALL(*utility, GetSubEntity("Attribut f\xC3\xBCr Fl\xC3\xA4" "cheneintragung ausw\xC3\xA4hlen: "));
   PickLayer(kPromptLayer, "");
+  PickBlockName(kPromptBlock, "");
   PickAttributeTag(kPromptAttribute, "");
 }
 

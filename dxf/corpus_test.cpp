@@ -8,6 +8,7 @@
 
 #include "dxf/document.h"
 #include "dxf/dxf_error.h"
+#include "common/testing/missing_input.h"
 
 namespace zav::dxf {
 namespace {
@@ -41,7 +42,7 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 TEST(CorpusTest, EveryFileRoundTripsOrIsRefusedWithItsPlace) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus at " << kCorpus << " (../shared is absent)";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus at " << kCorpus << " (../shared is absent)");
   int files = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kCorpus)) {
     std::string name = entry.path().filename().string();

@@ -34,6 +34,8 @@ bool ByHandle(const HandleOfGroup& a, const HandleOfGroup& b) {
 // block reference's SEQEND its handle before the attributes' ones): by insertion while that
 // moves few of them, by std::sort once it would move many.
 void SortByHandle(HandleOfGroup* begin, HandleOfGroup* end) {
+  // An empty run may come as two null pointers (no handles at all): nothing to step over.
+  if (end - begin < 2) return;
   const auto budget = static_cast<std::size_t>(end - begin) * 4 + 64;
   std::size_t moves = 0;
   for (HandleOfGroup* next = begin + 1; next < end; ++next) {

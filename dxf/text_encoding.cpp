@@ -198,8 +198,24 @@ std::string TextEncoding::Decode(std::string_view bytes) const {
 }
 
 std::string TextEncoding::Encode(std::string_view text) const {
+  std::string bytes = Encoded(text, false);
+  // Code-page bytes that happen to be well-formed UTF-8 ("Ã©" in ANSI_1252) would be read as
+  // UTF-8: then every character beyond ASCII goes as \U+XXXX.
+  if (!utf8_ && IsMultiByteUtf8(bytes)) return Encoded(text, true);
+  return bytes;
+}
+
+std::string TextEncoding::Encoded(std::string_view given, bool escape_beyond_ascii) const {
+  // NULs are not written: what is around them is what the reader sees side by side.
+  std::string without_nuls(given);
+  std::erase(without_nuls, '\0');
+  const std::string_view text = without_nuls;
   std::string bytes;
   bytes.reserve(text.size());
+  // Where a caret was written whose meaning depends on the byte written after it: a space or a
+  // byte of the control notation there ("^I", "\U+0105" or a caret letter) would make the
+  // reader take the two for one control character, so such a caret is written as "^ ".
+  std::size_t caret = std::string::npos;
   for (std::size_t at = 0; at < text.size();) {
     char32_t point = 0;
     std::size_t length = NextUtf8(text, at, point);
@@ -208,24 +224,25 @@ std::string TextEncoding::Encode(std::string_view text) const {
       length = 1;
     }
     at += length;
-    if (point == 0) continue;
+    const std::size_t written = bytes.size();
     if (point < 0x20) {
       bytes += '^';
       bytes += static_cast<char>(point + 0x40);
-    } else if (point == '^') {
-      // A caret that the reader would take for the control notation is written as "^ ".
-      bool ambiguous = at < text.size() && (text[at] == ' ' || IsCaretLetter(static_cast<unsigned char>(text[at])));
-      bytes += ambiguous ? "^ " : "^";
-    } else if (point < 0x80 || utf8_) {
+    } else if (point == '\\' && EscapeAt(text, at - 1) >= 0) {
+      AppendEscape(bytes, point);  // typed "\U+0041" is no escape
+    } else if (point < 0x80 || (utf8_ && !escape_beyond_ascii)) {
       AppendUtf8(bytes, point);
     } else {
       int byte = -1;
-      if (page_)
+      if (page_ && !escape_beyond_ascii)
         for (int i = 0; i < 128 && byte < 0; ++i)
           if (page_->upper[i] == point) byte = 0x80 + i;
       if (byte >= 0) bytes += static_cast<char>(byte);
       else AppendEscape(bytes, point);
     }
+    const auto first = static_cast<unsigned char>(bytes[written]);
+    if (caret != std::string::npos && (first == ' ' || IsCaretLetter(first))) bytes.insert(caret + 1, 1, ' ');
+    caret = point == '^' ? bytes.size() - 1 : std::string::npos;
   }
   return bytes;
 }

@@ -35,6 +35,8 @@ class TextEncoding {
 
  private:
   TextEncoding() : name_("UTF-8"), utf8_(true) {}
+  // Encode's bytes; with `escape_beyond_ascii` every character beyond ASCII as \U+XXXX.
+  std::string Encoded(std::string_view text, bool escape_beyond_ascii) const;
 
   std::string name_;
   bool utf8_ = false;

@@ -74,11 +74,23 @@ TEST(TextEncodingTest, EncodesTextForTheFile) {
       {"line breaks never reach the file", TextEncoding::Utf8(), "a\r\nb", "a^M^Jb"},
       {"caret before a letter", TextEncoding::Utf8(), "^J", "^ J"},
       {"plain caret", TextEncoding::Utf8(), "x^2", "x^2"},
+      {"caret before a control character", TextEncoding::Utf8(), "A^\tB", "A^ ^IB"},
+      {"caret before an escaped character", Page("ANSI_1252"), "^ą", "^ \\U+0105"},
+      {"caret before a caret letter", Page("ANSI_1252"), "^^", "^ ^"},
+      {"caret before a dropped NUL and a letter", TextEncoding::Utf8(), std::string("^\0A", 3), "^ A"},
+      {"caret before a code-page byte", Page("ANSI_1252"), "^ä", "^\xE4"},
+      {"typed escape", Page("ANSI_1252"), "\\U+0041", "\\U+005CU+0041"},
+      {"typed escape in utf-8", TextEncoding::Utf8(), "a\\u+00e4", "a\\U+005Cu+00e4"},
+      {"typed escape around a NUL", TextEncoding::Utf8(), std::string("\\u+d\0B88", 8), "\\U+005Cu+dB88"},
+      {"backslash alone", Page("ANSI_1252"), "a\\b", "a\\b"},
+      {"code-page bytes that read as UTF-8", Page("ANSI_1252"), "Ã©", "\\U+00C3\\U+00A9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.encoding.Encode(c.text), c.bytes);
-    EXPECT_EQ(c.encoding.Decode(c.encoding.Encode(c.text)), c.text);
+    std::string kept = c.text;
+    std::erase(kept, '\0');
+    EXPECT_EQ(c.encoding.Decode(c.encoding.Encode(c.text)), kept);
   }
 }
 

@@ -147,8 +147,13 @@ void DrawingGeometry::AppendShape(EntityId id, const Point3& origin, Shape3& out
     case EntityKind::kBlockReference: break;
   }
   const auto& d = store_.DataOf<BlockReferenceData>(r);
-  if (depth < kMaxBlockNesting) {
-    if (const Shape3* block = BlockShape(d.block, depth + 1)) out.Append(*block, ReferenceMap(d, origin));
+  if (depth == 0) {
+    if (const Shape3* block = BlockShape(d.block, 1)) out.Append(*block, ReferenceMap(d, origin));
+  } else if (depth < kMaxBlockNesting) {
+    // Inside a block definition a reference counts by its block's box: each block's shape is
+    // then built once from what it holds itself, and blocks nested in blocks (each holding
+    // two references to the next, thirty deep) never multiply into billions of copies.
+    if (const auto box = BlockLooseBox(d.block, depth + 1)) BoxShape(MapBox(*box, ReferenceMap(d, origin)), {0, 0, 0}, out);
   }
   for (EntityId attribute : d.attributes) AppendShape(attribute, origin, out, depth + 1);
   if (out.EmptySince(mark)) {  // a reference shows at least where it is inserted
@@ -179,7 +184,8 @@ Affine3 DrawingGeometry::ReferenceMap(const BlockReferenceData& d, const Point3&
 }
 
 // The drawn geometry of a block definition in block coordinates (attribute definitions are
-// not drawn in references); none for a block that contains itself.
+// not drawn in references), the references in it by their blocks' boxes; none for a block
+// that contains itself.
 const Shape3* DrawingGeometry::BlockShape(BlockId block, int depth) {
   const std::size_t blocks = store_.BlockCount();
   if (block_shapes_.size() != blocks) {
@@ -189,7 +195,13 @@ const Shape3* DrawingGeometry::BlockShape(BlockId block, int depth) {
   }
   if (block_shapes_[block]) return &*block_shapes_[block];
   if (block_in_progress_[block]) return nullptr;
-  block_in_progress_[block] = 1;
+  // In progress while it is built, and no longer when building fails (memory running out): else
+  // the block would count as containing itself from then on.
+  struct InProgress {
+    char& mark;
+    explicit InProgress(char& m) : mark(m) { mark = 1; }
+    ~InProgress() { mark = 0; }
+  } in_progress(block_in_progress_[block]);
   Shape3 shape, part;
   for (EntityId e : store_.Block(block).entities) {
     if (store_.Record(e).kind == EntityKind::kAttributeDefinition) continue;
@@ -197,15 +209,14 @@ const Shape3* DrawingGeometry::BlockShape(BlockId block, int depth) {
     AppendShape(e, {0, 0, 0}, part, depth);
     shape.Append(part, Affine3{});
   }
-  block_in_progress_[block] = 0;
   block_shapes_[block] = std::move(shape);
   return &*block_shapes_[block];
 }
 
 // The box of a block's shape, arcs by their full ellipse; none for an empty block or one
 // that contains itself.
-std::optional<Box3> DrawingGeometry::BlockLooseBox(BlockId block) {
-  const Shape3* shape = BlockShape(block, 1);
+std::optional<Box3> DrawingGeometry::BlockLooseBox(BlockId block, int depth) {
+  const Shape3* shape = BlockShape(block, depth);
   if (!shape) return std::nullopt;
   auto& known = block_loose_boxes_[block];
   if (!known) known = LooseBox(*shape);

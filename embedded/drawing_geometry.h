@@ -50,7 +50,7 @@ class DrawingGeometry {
   inline void AppendShape(EntityId id, const Point3& origin, Shape3& out, int depth = 0);
   inline const Shape2& Projected(EntityId id, const Point3& origin);
   inline const Shape3* BlockShape(BlockId block, int depth);
-  inline std::optional<Box3> BlockLooseBox(BlockId block);
+  inline std::optional<Box3> BlockLooseBox(BlockId block, int depth = 1);
   inline Point3 AnchorWorld(EntityId id) const;
   inline std::optional<Box3> IndexExtents(EntityId id);
   inline IndexEntry EntryOf(EntityId id) const;

@@ -81,6 +81,34 @@ TEST(Extents, ArcsIncludedInWorldCoordinates) {
   EXPECT_EQ(mirrored_box->max, (Point3{-1, 5, -4}));
 }
 
+// Thirty blocks, each holding two references to the next, the last a line: flattened that is
+// 2^29 lines; by the blocks' boxes it is sixty references, asked in no time and little memory.
+TEST(Extents, NestedBlocksCountByTheirBoxes) {
+  Drawing drawing;
+  DrawingBuilder b(drawing);
+  constexpr int kDepth = 30;
+  std::vector<BlockId> blocks;
+  for (int i = 0; i < kDepth; ++i) blocks.push_back(b.Block("B" + std::to_string(i)));
+  b.BlockLine(blocks.back(), {0, 0, 0}, {1, 1, 0});
+  for (int i = 0; i + 1 < kDepth; ++i)
+    for (double x : {0.0, 1.0}) {
+      BlockReferenceData reference;
+      reference.block = blocks[i + 1];
+      reference.insertion = {x, 0, 0};
+      drawing.AddBlockReference(Container::InBlock(blocks[i]), EntityProps{}, reference);
+    }
+  const EntityId top = b.Insert("0", "B0", {kX, kY, 0});
+  for (int pass = 0; pass < 2; ++pass) {  // the second time from what is kept
+    const auto box = drawing.ModelExtents();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->min, (Point3{kX, kY, 0}));
+    EXPECT_EQ(box->max, (Point3{kX + kDepth, kY + 1, 0}));
+    EXPECT_EQ(drawing.Extents(top)->max, box->max);
+  }
+  const std::vector<double> around = {kX - 1, kY - 1, 0, kX + 40, kY - 1, 0, kX + 40, kY + 2, 0};
+  EXPECT_EQ(drawing.SelectByPolygon(around, PolygonMode::kCrossing, FilterMatcher()), std::vector<EntityId>{top});
+}
+
 TEST(CurvePath, LengthPointsAndParameters) {
   const CurvePath square(PolylineData{{{kX, kY}, {kX + 10, kY}, {kX + 10, kY + 10}, {kX, kY + 10}}, true, 0, {0, 0, 1}});
   EXPECT_DOUBLE_EQ(square.Length(), 40);

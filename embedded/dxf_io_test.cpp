@@ -14,6 +14,7 @@
 #include "embedded/editor.h"
 #include "host/visual_lisp_bridge.h"
 #include "run/run_loop.h"
+#include "common/testing/missing_input.h"
 
 namespace zav::embedded {
 namespace {
@@ -95,7 +96,7 @@ class DxfIoTest : public ::testing::Test {
 };
 
 TEST_F(DxfIoTest, EveryReadableCorpusDrawingOpensAndSavesUnchanged) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus at " << kCorpus << " (../shared is absent)";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus at " << kCorpus << " (../shared is absent)");
   int opened = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kCorpus)) {
     if (entry.path().extension() != ".dxf" && entry.path().extension() != ".DXF") continue;
@@ -113,7 +114,7 @@ TEST_F(DxfIoTest, EveryReadableCorpusDrawingOpensAndSavesUnchanged) {
 }
 
 TEST_F(DxfIoTest, EntitiesLandInTheirSpaces) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus (../shared is absent)");
   const struct {
     const char* file;
     std::size_t model;
@@ -201,8 +202,8 @@ TEST(DxfIoManyEntitiesTest, EntitiesKeepTheFilesOrderAndTheirOwnData) {
 // What a run does to a drawing: attribute texts, a red marker copy of a polyline, the temporary
 // UCS. The output is sound for ezdxf, which reads the values back; the rest keeps its bytes.
 TEST_F(DxfIoTest, RunChangesAreWrittenSoundly) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
-  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus (../shared is absent)");
+  ZAV_SKIP_UNLESS(HaveEzdxf(), "python3-ezdxf is not installed");
   auto file = DxfFile::Open(kCorpus / "ezdxf-text.dxf");
   auto document = OpenInEditor(*file);
   auto reference = Host<host::BlockReference>(*document, "756");
@@ -271,7 +272,7 @@ TEST_F(DxfIoTest, LayerLinetypesBecomeDashes) {
 
 // Texts with "m²" and umlauts, written into drawings of the old code-page kinds and of UTF-8.
 TEST_F(DxfIoTest, TextsSurviveInEveryEncoding) {
-  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ZAV_SKIP_UNLESS(HaveEzdxf(), "python3-ezdxf is not installed");
   const std::string r12 =
       "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
       "  9\n$HANDSEED\n  5\n30\n  0\nENDSEC\n"
@@ -420,18 +421,17 @@ TEST_F(DxfIoEditTest, DrawingWithoutHandlesOrTablesGetsSoundAdditions) {
   auto reread = DxfFile::FromBytes(output, "again.dxf");
   EXPECT_TRUE(reread->drawing()->FindUcs("ZAV_TempUCS"));
   EXPECT_EQ(reread->drawing()->DrawingOrder(Space::kModel).size(), 3u);
-  if (HaveEzdxf()) {
-    const fs::path path = directory_ / "bare-out.dxf";
-    file_->Save(path);
-    const auto report = EzdxfReport(path);
-    EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
-    EXPECT_TRUE(Contains(report, "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0")) << ::testing::PrintToString(report);
-  }
+  ZAV_SKIP_UNLESS(HaveEzdxf(), "python3-ezdxf is not installed");
+  const fs::path path = directory_ / "bare-out.dxf";
+  file_->Save(path);
+  const auto report = EzdxfReport(path);
+  EXPECT_TRUE(Contains(report, "audit 0")) << ::testing::PrintToString(report);
+  EXPECT_TRUE(Contains(report, "ucs ZAV_TempUCS 0,0,0 1,0,0 0,1,0")) << ::testing::PrintToString(report);
 }
 
 // A UCS name the file has already is redefined in place, never added twice.
 TEST_F(DxfIoTest, ExistingUcsIsRedefinedNotRepeated) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus (../shared is absent)");
   auto file = DxfFile::Open(kCorpus / "ezdxf-4_world.dxf");
   ASSERT_EQ(file->drawing()->UcsCount(), 1u);
   const UcsRecord existing = file->drawing()->Ucs(0);
@@ -640,7 +640,7 @@ TEST_F(DxfIoTest, JobOverAnR12MapWritesItsValuesAndKeepsTheRest) {
   EXPECT_EQ(drawing.Polyline(copy).vertices.size(), 4u);
   EXPECT_EQ(drawing.Area(copy), drawing.Area(*drawing.FindByHandle("2B")));
 
-  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ZAV_SKIP_UNLESS(HaveEzdxf(), "python3-ezdxf is not installed");
   const std::vector<std::string> report = EzdxfReport(output);
   for (const char* line :
        {"audit 0", "attrib 37 FLAECHE F=1453,43m²", "attrib 3B FLAECHE F=999,00m²", "attrib 3F FLAECHE F=1150,00m²",
@@ -663,8 +663,8 @@ TEST_F(DxfIoTest, JobOverAnR12MapWritesItsValuesAndKeepsTheRest) {
 // Every plain 2D polyline of an R12 corpus drawing copied as a marker: ezdxf finds the copies
 // sound and shaped like their originals.
 TEST_F(DxfIoTest, MarkerCopiesOfCorpusR12Polylines) {
-  if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no DXF corpus (../shared is absent)";
-  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ZAV_SKIP_UNLESS(fs::is_directory(kCorpus), "no DXF corpus (../shared is absent)");
+  ZAV_SKIP_UNLESS(HaveEzdxf(), "python3-ezdxf is not installed");
   auto file = DxfFile::Open(kCorpus / "ezdxf-POLI-ALL210_12.DXF");
   auto document = OpenInEditor(*file);
   std::vector<std::pair<std::string, std::string>> copies;  // original, copy

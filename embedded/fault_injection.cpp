@@ -1,5 +1,8 @@
 #include "embedded/fault_injection.h"
 
+#include <algorithm>
+#include <new>
+
 namespace zav::embedded {
 namespace {
 
@@ -26,6 +29,7 @@ void FaultInjector::Fire(std::string_view qualified_member, std::optional<Handle
     const int seen = active.seen++;
     if (seen < rule.skip) continue;
     if (rule.times >= 0 && seen >= rule.skip + rule.times) continue;
+    if (rule.out_of_memory) throw std::bad_alloc();
     throw HostError(rule.number, "injected failure of " + std::string(qualified_member));
   }
 }
@@ -37,6 +41,14 @@ int FaultInjector::Calls(std::string_view member) const {
     if (name == member || PlainName(name) == member) total += count;
   }
   return total;
+}
+
+std::vector<std::string> FaultInjector::CalledMembers() const {
+  std::vector<std::string> members;
+  for (const auto& [address, count] : calls_)
+    if (count > 0) members.emplace_back(address);
+  std::sort(members.begin(), members.end());
+  return members;
 }
 
 void FaultInjector::ResetCalls() { calls_.clear(); }

@@ -23,6 +23,7 @@ struct FaultRule {
   int times = -1;             // how many matching calls fail then; -1: all
   std::optional<Handle> handle = std::nullopt;  // only calls on this entity
   int32_t number = host_error::kInjected;
+  bool out_of_memory = false;  // throws std::bad_alloc instead of HostError
 };
 
 class FaultInjector {
@@ -44,6 +45,8 @@ class FaultInjector {
 
   // Calls of a member so far, by qualified or plain name; failed calls included.
   int Calls(std::string_view member) const;
+  // The qualified names of the members called so far, sorted: what a fault sweep has to fail.
+  std::vector<std::string> CalledMembers() const;
   void ResetCalls();
 
  private:

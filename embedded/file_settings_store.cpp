@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "common/errors.h"
@@ -19,7 +20,8 @@ namespace zav::embedded {
 // One line of the file: a section header, an entry, or anything else kept verbatim.
 struct FileSettingsStore::Line {
   enum class Kind { Header, Entry, Other } kind = Kind::Other;
-  std::string raw;          // as read, or as it will be written
+  std::string raw;          // as read, or as it will be written, without its line ending
+  std::string ending;       // as read ("\n", "\r\n", "" for a last line without one)
   std::string application;  // headers: decoded; entries: their section's
   std::string section;
   std::string key;          // entries: decoded
@@ -98,6 +100,13 @@ std::string Strip(const std::string& text) {
 
 }  // namespace
 
+// How the file's lines end: as its first line with an ending does, "\n" for a new file.
+std::string FileSettingsStore::FileEnding(const std::vector<Line>& lines) {
+  for (const Line& line : lines)
+    if (!line.ending.empty()) return line.ending;
+  return "\n";
+}
+
 FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path FileSettingsStore::DefaultPath() {
@@ -117,12 +126,24 @@ std::vector<FileSettingsStore::Line> FileSettingsStore::Read() {
   problems_.clear();
   std::vector<Line> lines;
   std::ifstream in(file_, std::ios::binary);
-  std::string raw;
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();  // a file that cannot be read (a folder, say) reads as empty
+  const std::string content = bytes.str();
   std::optional<std::pair<std::string, std::string>> current;
-  for (int number = 1; std::getline(in, raw); ++number) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  int number = 0;
+  for (std::size_t start = 0; start < content.size(); ++number) {
+    // Each line keeps its own ending, so that lines this store does not write stay byte for byte.
     Line line;
-    line.raw = raw;
+    const std::size_t feed = content.find('\n', start);
+    const std::size_t end = feed == std::string::npos ? content.size() : feed;
+    line.raw = content.substr(start, end - start);
+    if (feed != std::string::npos) line.ending = "\n";
+    if (!line.ending.empty() && !line.raw.empty() && line.raw.back() == '\r') {
+      line.raw.pop_back();
+      line.ending = "\r\n";
+    }
+    start = feed == std::string::npos ? content.size() : feed + 1;
+    const std::string& raw = line.raw;
     std::string text = Strip(raw);
     size_t separator = text.rfind('\\');
     size_t equals = text.find('=');
@@ -140,7 +161,7 @@ std::vector<FileSettingsStore::Line> FileSettingsStore::Read() {
       line.key = Decode(Strip(text.substr(0, equals)));
       line.value = Decode(Strip(text.substr(equals + 1)));
     } else {
-      problems_.push_back(file_.string() + ":" + std::to_string(number) + ": expected \"[application\\section]\", " +
+      problems_.push_back(file_.string() + ":" + std::to_string(number + 1) + ": expected \"[application\\section]\", " +
                           "\"key=value\" after a section, or a comment; the line is kept as it is");
     }
     lines.push_back(std::move(line));
@@ -186,10 +207,20 @@ void FileSettingsStore::SaveSetting(const std::string& application, const std::s
   entry.value = value;
   entry.raw = EntryLine(key, value);
   if (insert_at) {
+    // A new line ends as the line before it does.
+    entry.ending = lines[*insert_at - 1].ending.empty() ? FileEnding(lines) : lines[*insert_at - 1].ending;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insert_at), std::move(entry));
   } else {
-    if (!lines.empty() && !Strip(lines.back().raw).empty()) lines.push_back(Line{});
+    const std::string ending =
+        lines.empty() || lines.back().ending.empty() ? FileEnding(lines) : lines.back().ending;
+    entry.ending = ending;
+    if (!lines.empty() && !Strip(lines.back().raw).empty()) {
+      Line blank;
+      blank.ending = ending;
+      lines.push_back(std::move(blank));
+    }
     Line header;
+    header.ending = ending;
     header.kind = Line::Kind::Header;
     header.application = application;
     header.section = section;
@@ -201,8 +232,16 @@ void FileSettingsStore::SaveSetting(const std::string& application, const std::s
 }
 
 void FileSettingsStore::Write(const std::vector<Line>& lines) {
+  // A last line without an ending that no longer is the last ends as the file's lines do.
+  const std::string ending = FileEnding(lines);
   std::string content;
-  for (const Line& line : lines) content += line.raw + "\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& raw = lines[i].raw;
+    content += raw;
+    // A CR that ended the file stays in its line only before a CRLF ending.
+    if (lines[i].ending.empty() && i + 1 < lines.size()) content += !raw.empty() && raw.back() == '\r' ? "\r\n" : ending;
+    else content += lines[i].ending;
+  }
 
   std::error_code error;
   std::filesystem::create_directories(file_.parent_path(), error);

@@ -38,6 +38,7 @@ class FileSettingsStore : public SettingsStore {
   struct Line;
   std::vector<Line> Read();
   void Write(const std::vector<Line>& lines);
+  static std::string FileEnding(const std::vector<Line>& lines);
 
   std::filesystem::path file_;
   std::vector<std::string> problems_;

@@ -83,7 +83,34 @@ TEST_F(FileSettingsStoreTest, KeepsLinesItDoesNotUnderstandAndSaysWhere) {
   EXPECT_NE(store.Problems()[0].find("settings.ini:2:"), std::string::npos) << store.Problems()[0];
   store.SaveSetting("APP", "2", "New", "v");
   store.SaveSetting("APP", "2", "K", "changed");
-  EXPECT_EQ(Content(), "; written by hand\nstray line\n[APP\\2]\nK=changed\nNew=v\n\n# end\n");
+  EXPECT_EQ(Content(), "; written by hand\r\nstray line\n[APP\\2]\nK=changed\nNew=v\n\n# end\n");
+}
+
+// Saving one key leaves every other line as it was: its line ending, and a value that ends in
+// a carriage return or a tab before one.
+TEST_F(FileSettingsStoreTest, KeepsTheBytesOfLinesItDoesNotWrite) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string a;  // the value of key A, read after the save
+  } cases[] = {
+      {"CRLF lines", "[APP\\2]\r\nA=1\r\nK=old\r\n", "[APP\\2]\r\nA=1\r\nK=new\r\n", "1"},
+      {"CR of another value", "[APP\\2]\nA=1\r\r\nB=2\t\r\nK=old\n", "[APP\\2]\nA=1\r\r\nB=2\t\r\nK=new\n", "1\r"},
+      {"new key in a CRLF file", "[APP\\2]\r\nA=1\r\n", "[APP\\2]\r\nA=1\r\nK=new\r\n", "1"},
+      {"last line without an ending", "[APP\\2]\nK=old\n; end", "[APP\\2]\nK=new\n; end", "none"},
+      {"new section after a last line without an ending", "; only", "; only\n\n[APP\\2]\nK=new\n", "none"},
+      {"CR at the end of the file", "[APP\\2]\nA=1\r\r", "[APP\\2]\nA=1\r\r\r\nK=new\n", "1\r\r"},
+      {"new section in a CRLF file", "; only\r\n", "; only\r\n\r\n[APP\\2]\r\nK=new\r\n", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteContent(c.before);
+    FileSettingsStore store(file);
+    store.SaveSetting("APP", "2", "K", "new");
+    EXPECT_EQ(Content(), c.after);
+    EXPECT_EQ(store.GetSetting("APP", "2", "A", "none"), c.a);
+  }
 }
 
 TEST_F(FileSettingsStoreTest, TwoProgramsKeepEachOthersKeysAndLeaveNoTemporaryFiles) {

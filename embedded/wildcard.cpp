@@ -8,14 +8,21 @@
 namespace zav::embedded {
 namespace {
 
+// A byte that does not begin a well-formed UTF-8 character (overlong forms, surrogates and
+// values beyond U+10FFFF included) stands for itself as U+DC80..U+DCFF, a code point no
+// well-formed text decodes to: so it never acts as a pattern character ("\xC0\xAC" is not a
+// comma) and never equals a real character.
+char32_t LoneByte(unsigned char byte) { return 0xDC00 | byte; }
+
 std::u32string Decode(std::string_view text) {
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
     int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0)) {
-      out.push_back(lead);  // not UTF-8: the byte stands for itself
+      out.push_back(LoneByte(lead));
       ++i;
       continue;
     }
@@ -26,8 +33,8 @@ std::u32string Decode(std::string_view text) {
       if ((next & 0xC0) != 0x80) valid = false;
       c = (c << 6) | (next & 0x3F);
     }
-    if (!valid) {
-      out.push_back(lead);
+    if (!valid || c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(LoneByte(lead));
       ++i;
       continue;
     }

@@ -48,6 +48,14 @@ TEST(WildcardMatch, Patterns) {
       {"A`#", "A#", true},
       {"[A,B]", ",", true},  // a comma inside brackets is a member
       {"[AB", "[AB", true},   // an unclosed bracket is literal
+      // Bytes that are not well-formed UTF-8 are no pattern characters and no letters.
+      {"A\xC0\xAC" "B", "B", false},     // an overlong comma
+      {"A\xC0\xAC" "B", "A\xC0\xAC" "B", true},
+      {"\xC0\xAA", "XYZ", false},          // an overlong star
+      {"\xED\xA0\x80", "\xED\xA0\x80", true},  // a surrogate matches only itself
+      {"@", "\xC3", false},                 // a lone lead byte is no letter
+      {"\xC3", "\xC3\x80", false},          // nor the letter U+00C0
+      {"?", "\xF4\x90\x80\x80", false},    // beyond U+10FFFF: four bytes, four characters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.pattern + "\" vs \"" + c.text + "\"");

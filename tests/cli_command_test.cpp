@@ -571,21 +571,36 @@ TEST_F(ParzelloTest, RunsInPlaceAgainAddNoMarkerAndKeepEveryBackup) {
 TEST_F(ParzelloTest, FailedWriteLeavesNoFileAndTheInputAsItWas) {
   const std::string original = Read(input_);
   fs::create_directories(dir_ / "taken" / "inside");
-  Outcome outcome = Run({"-o", (dir_ / "taken").string()});
+  // The report tells of changes the drawing holds: without the drawing it is not written either.
+  const std::string report = (dir_ / "changes.csv").string();
+  Outcome outcome = Run({"-o", (dir_ / "taken").string(), "--report", report});
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
   EXPECT_TRUE(fs::exists(dir_ / "taken" / "inside"));
+  EXPECT_FALSE(fs::exists(report)) << "no report of a drawing that was not written";
 
   const fs::path longest = dir_ / (std::string(251, 'm') + ".dxf");  // 255 characters: ".bak" is too long
   fs::copy_file(input_, longest);
-  std::vector<std::string> job = {"run", longest.string(), "--in-place"};
+  std::vector<std::string> job = {"run", longest.string(), "--in-place", "--report", report};
   job.insert(job.end(), kSampleJob.begin(), kSampleJob.end());
   outcome = Parzello(job);
   EXPECT_EQ(outcome.exit_code, kExitFileFailed);
   EXPECT_NE(outcome.err.find("cannot keep the original"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(report));
   EXPECT_EQ(Read(longest), original);
   fs::remove(longest);
   std::vector<std::string> left = Leftovers();
   EXPECT_EQ(left, (std::vector<std::string>{"taken"})) << "no temporary file stays behind";
+}
+
+// Thirty blocks, each holding two references to the next, under an outline with a label: the
+// run's zoom to the extents takes the nested references by their blocks' boxes (flattened they
+// were 2^29 lines, some 18 GB), so the run is over at once and writes the value.
+TEST_F(ParzelloTest, DeeplyNestedBlocksRunAtOnce) {
+  const fs::path nested = fs::path(ZAV_SOURCE_DIR) / "fuzz" / "corpus" / "embedded_drawing" / "nested_blocks_30x2.dxf";
+  const std::string out = (dir_ / "out.dxf").string();
+  Outcome outcome = Parzello({"run", nested.string(), "-o", out, "--outline-layer", "P", "--block", "LBL", "--tag", "A"});
+  EXPECT_EQ(outcome.exit_code, kExitDone) << outcome.err;
+  EXPECT_NE(Read(out).find("  1\nF=400,00m\xB2\n"), std::string::npos);  // an R12 file: m² in ANSI_1252
 }
 
 TEST_F(ParzelloTest, InfoListsWhatTheOptionsNeed) {

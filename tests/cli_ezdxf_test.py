@@ -5,7 +5,8 @@ on the command line arrive in R12, R2000 and R2018 files, and every entity the r
 is the same bytes as in the input. Variants of the sample made with ezdxf: the map drawn in
 millimetres (--convert-units) and a building touching its parcel's edge (--subtract-touching).
 
-Usage: cli_ezdxf_test.py PARZELLO   (exits 77, "skipped", when ezdxf is missing)
+Usage: cli_ezdxf_test.py PARZELLO   (exits 77, "skipped", when ezdxf is missing; under CI=true,
+where it must be installed, that is a failure instead)
 """
 import os
 import subprocess
@@ -16,6 +17,9 @@ import unittest
 try:
     import ezdxf
 except ImportError:
+    if os.environ.get("CI") == "true":
+        print("failed: needs Debian's python3-ezdxf, which CI=true requires")
+        sys.exit(1)
     print("skipped: needs Debian's python3-ezdxf, run with /usr/bin/python3")
     sys.exit(77)
 

@@ -3,6 +3,8 @@
 // to the host that each leaves behind.
 #include "tests/dialog_fixture.h"
 
+#include "host/testing/host_mocks.h"
+
 namespace zav::testing {
 namespace {
 
@@ -53,7 +55,9 @@ TEST_F(DialogTest, CommandWordIsTheFirstTokenAfterTheDelimiter) {
   };
   const Case cases[] = {{"|START_DLG", true},  {"|start_dlg|more|tokens", true}, {"#Start_Dlg#", true},
                         {"START_DLG", false},  {"||START_DLG", false},          {"", false},
-                        {"|UNLOAD_DLL|", false}, {"|START_DLGX|", false}};
+                        {"|UNLOAD_DLL|", false}, {"|START_DLGX|", false},
+                        {"\xC2\xA7START_DLG\xC2\xA7", true},  // "§": the delimiter is a character, not a byte
+                        {"\xC2\xA7START_DLG", true},          {"\xC2" "START_DLG", true}};  // a lone byte is one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     Application fresh(toolkit, store, NoRun);
@@ -170,6 +174,58 @@ TEST_F(DialogTest, UnloadDllSavesUnloadsAndReleasesEverything) {
   EXPECT_EQ(CurrentDocument, nullptr);
   EXPECT_EQ(VLApplication, nullptr);
   EXPECT_TRUE(host->sinks.empty());
+}
+
+// A pick waits in the host while the host carries out "UNLOAD_DLL" (its command line, a
+// script): the dialog, whose handler is still on the stack, stays; the command fails with
+// kDialogBusy, and once the handler is done the unload goes through. Freeing the dialog there
+// was a use after free (AddressSanitizer shows it in the sanitizer build).
+TEST_F(DialogTest, UnloadDllWhileAHandlerRunsIsRefusedAndTheDialogStays) {
+  struct PickingDocument : FakeDocument {
+    std::shared_ptr<host::Utility> utility;
+    std::shared_ptr<host::Utility> Utility() override { return utility; }
+  };
+  auto utility = std::make_shared<::testing::NiceMock<MockUtility>>();
+  auto document = std::make_shared<PickingDocument>();
+  document->utility = utility;
+  host->document = document;
+  std::optional<int16_t> nested;
+  ON_CALL(*utility, GetEntity(::testing::_)).WillByDefault([&](const std::string&) -> host::EntityPick {
+    nested = Command("|UNLOAD_DLL|");
+    throw HostError(host_error::kCancelled, "cancelled");
+  });
+  Command("|START_DLG|");
+  Window().SetText("TXT_PolygonLayer", "FLST");
+  Window().Click("CMD_Select_PolygonLayer");
+  ASSERT_TRUE(nested.has_value()) << "the pick reached the host";
+  EXPECT_EQ(*nested, kDialogBusy);
+  ASSERT_NE(app->DialogReference(), nullptr);
+  EXPECT_FALSE(Window().IsDestroyed());
+  EXPECT_EQ(Window().Text("TXT_PolygonLayer"), "FLST");
+  EXPECT_EQ(Command("|UNLOAD_DLL|"), 0);
+  EXPECT_EQ(app->DialogReference(), nullptr);
+  EXPECT_EQ(Stored("F_MAIN\\TXT_PolygonLayer"), "FLST");
+}
+
+// The same while the dialog is brought forward and lets pending messages through.
+TEST_F(DialogTest, UnloadDllFromAPendingMessageOfFormVisibleIsRefused) {
+  Command("|START_DLG|");
+  std::optional<int16_t> nested;
+  toolkit.QueuePendingMessage([&] { nested = Command("|UNLOAD_DLL|"); });
+  EXPECT_EQ(Command("|SHOW|"), 0);
+  ASSERT_TRUE(nested.has_value()) << "FormVisible let the pending message through";
+  EXPECT_EQ(*nested, kDialogBusy);
+  EXPECT_NE(app->DialogReference(), nullptr);
+}
+
+// Releasing the add-in object closes the dialog by code: what was typed is stored.
+TEST_F(DialogTest, ReleasingTheInstanceStoresTheTypedValues) {
+  Command("|START_DLG|");
+  Window().SetText("TXT_BlName", "FLSTNR");
+  Window().Drag(1200, 0);
+  app.reset();
+  EXPECT_EQ(Stored("F_MAIN\\TXT_BlName"), "FLSTNR");
+  EXPECT_EQ(Stored("Form_X"), "1200");
 }
 
 TEST_F(DialogTest, UnloadDllWithoutADialogFailsAndStillReleases) {

@@ -43,7 +43,7 @@ for path in sorted(root.glob("*/**/*")):
         faults.append(f"{relative}: folder {folder}/ is missing from the layout table")
         continue
     is_test = (path.stem.endswith("_test") or "testing" in relative.parts
-               or folder in ("tests", "bench") or relative.parts[:2] == ("windows", "tests"))
+               or folder in ("tests", "bench", "fuzz") or relative.parts[:2] == ("windows", "tests"))
     for used, rest in include.findall(path.read_text(encoding="utf-8", errors="replace")):
         if used != folder and used not in allowed[folder]:
             faults.append(f"{relative}: includes {used}/{rest}, but {folder}/ may not include {used}/")

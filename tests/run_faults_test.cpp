@@ -3,23 +3,26 @@
 // possible.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "embedded/visual_lisp.h"
 #include "tests/run_fixture.h"
 
 namespace zav::testing {
 namespace {
 
-// Three outlines: A with a deduction inside and one crossing, B with one inside, C with none.
+// Three outlines: A with a deduction inside and one crossing, B with one inside, C with none;
+// with an arc, a fourth, D, whose bottom edge is a half circle (what segmentation is for).
 struct FaultMap {
   ParcelMap map;
   EntityId a, a_held, b, c, outside;
   std::map<EntityId, std::string> original, correct;
 
-  FaultMap() {
+  explicit FaultMap(bool with_arc = false) {
     map.Outline(0, 0, 100, 100);
     map.Deduction(10, 10, 20, 20);
     map.Deduction(90, 50, 110, 60);
@@ -32,6 +35,11 @@ struct FaultMap {
     c = map.Label(425, 25);
     outside = map.Label(600, 600);
     correct = {{a, "9900,00"}, {a_held, "alt"}, {b, "9800,00"}, {c, "2500,00"}, {outside, ""}};
+    if (with_arc) {
+      embedded::RegisterVisualLisp(map.application());
+      map.build().Polyline("FLURST", {{600, 0, 1}, {650, 0}, {650, 50}, {600, 50}});
+      correct[map.Label(625, 25)] = "3481,75";  // 2500 + half of pi 25²
+    }
     for (auto& [label, text] : correct) original[label] = map.Text(label);
   }
 
@@ -49,20 +57,30 @@ struct FaultMap {
   }
 };
 
-const char* const kRunMembers[] = {
-    "Document.ActiveUCS",        "Document.SetActiveUCS",     "Document.UserCoordinateSystems",
-    "UcsCollection.Add",         "Document.Application",      "Application.ZoomExtents",
-    "Application.ZoomWindow",    "Document.SelectionSets",    "SelectionSets.Item",
-    "SelectionSets.Add",         "SelectionSet.Delete",       "SelectionSet.Clear",
-    "SelectionSet.Select",       "SelectionSet.SelectByPolygon", "SelectionSet.Count",
-    "SelectionSet.Item",         "Entity.Handle",             "Entity.Copy",
-    "Entity.SetLayer",           "Entity.Setcolor",           "Entity.SetLineweight",
-    "Entity.Update",             "Entity.ScaleEntity",        "Entity.GetBoundingBox",
-    "LwPolyline.Coordinates",    "LwPolyline.Elevation",      "LwPolyline.Normal",
-    "LwPolyline.Area",           "Document.Utility",          "Utility.TranslateCoordinates",
-    "BlockReference.InsertionPoint", "BlockReference.HasAttributes", "BlockReference.GetAttributes",
-    "Attribute.TagString",       "Attribute.TextString",      "Attribute.SetTextString",
-};
+// The host members a run calls, as the fault injector counted them in a run without faults:
+// the sweeps fail each of them, so that a member the run comes to call is swept too.
+std::vector<std::string> RunMembers(const RunParameters& parameters) {
+  FaultMap f(parameters.CalcSegmentierung);
+  f.map.Run(parameters);
+  return f.map.CalledMembers();
+}
+
+RunParameters Segmented() {
+  RunParameters parameters = ParcelMap::Parameters();
+  parameters.CalcSegmentierung = true;
+  return parameters;
+}
+
+TEST(RunFaultsTest, TheSweptMembersAreWhatARunCalls) {
+  const std::vector<std::string> members = RunMembers(ParcelMap::Parameters());
+  for (const char* member : {"Document.SelectionSets", "SelectionSet.SelectByPolygon", "LwPolyline.Coordinates",
+                             "Entity.Copy", "Attribute.SetTextString"})
+    EXPECT_NE(std::find(members.begin(), members.end(), member), members.end()) << member;
+  // Segmented, the outlines' points come from the Visual LISP object.
+  const std::vector<std::string> segmented = RunMembers(Segmented());
+  for (const char* member : {"Application.GetInterfaceObject", "VLFunction.funcall"})
+    EXPECT_NE(std::find(segmented.begin(), segmented.end(), member), segmented.end()) << member;
+}
 
 TEST(RunFaultsTest, EachMemberFailingAlways) {
   // What still gets done; members not listed prevent every value.
@@ -77,7 +95,7 @@ TEST(RunFaultsTest, EachMemberFailingAlways) {
       {"Entity.Update", "abc"},          {"Entity.ScaleEntity", "abc"},
       {"Entity.GetBoundingBox", "abc"},  {"BlockReference.InsertionPoint", "abc"},
   };
-  for (const char* member : kRunMembers) {
+  for (const std::string& member : RunMembers(ParcelMap::Parameters())) {
     SCOPED_TRACE(member);
     FaultMap f;
     f.map.Fail(member);
@@ -93,14 +111,39 @@ TEST(RunFaultsTest, EachMemberFailingAlways) {
 }
 
 TEST(RunFaultsTest, EachMemberFailingOnce) {
-  for (const char* member : kRunMembers) {
-    for (int skip : {0, 1, 3}) {
-      SCOPED_TRACE(std::string(member) + " after " + std::to_string(skip) + " calls");
-      FaultMap f;
-      f.map.Fail(member, skip, 1);
-      f.map.Run();
-      f.Check();
+  for (const RunParameters& parameters : {ParcelMap::Parameters(), Segmented()}) {
+    for (const std::string& member : RunMembers(parameters)) {
+      for (int skip : {0, 1, 3}) {
+        SCOPED_TRACE(member + " after " + std::to_string(skip) + " calls" +
+                     (parameters.CalcSegmentierung ? ", segmented" : ""));
+        FaultMap f(parameters.CalcSegmentierung);
+        f.map.Fail(member, skip, 1);
+        f.map.Run(parameters);
+        f.Check();
+      }
     }
+  }
+}
+
+// Segmented, every member failing always: the run returns, and no label gets a wrong value.
+TEST(RunFaultsTest, EachMemberFailingAlwaysSegmented) {
+  for (const std::string& member : RunMembers(Segmented())) {
+    SCOPED_TRACE(member);
+    FaultMap f(true);
+    f.map.Fail(member);
+    f.map.Run(Segmented());
+    f.Check();
+  }
+}
+
+// Memory running out in any member ends the run there: it is no failure of one member to skip
+// (the drawing is left half done, and the command line writes nothing of it).
+TEST(RunFaultsTest, RunningOutOfMemoryEndsTheRun) {
+  for (const std::string& member : RunMembers(Segmented())) {
+    SCOPED_TRACE(member);
+    FaultMap f(true);
+    f.map.Fail(member, 0, 1, true);
+    EXPECT_THROW(f.map.Run(Segmented()), std::bad_alloc);
   }
 }
 

@@ -90,13 +90,17 @@ class ParcelMap {
 
   // Makes the host member fail (all classes' when unqualified), after `skip` good calls, `times`
   // times (-1: always).
-  void Fail(std::string member, int skip = 0, int times = -1) {
+  void Fail(std::string member, int skip = 0, int times = -1, bool out_of_memory = false) {
     embedded::FaultRule rule;
     rule.member = std::move(member);
     rule.skip = skip;
     rule.times = times;
+    rule.out_of_memory = out_of_memory;
     application_->Faults().Add(rule);
   }
+
+  // The host members called so far, by their qualified names.
+  std::vector<std::string> CalledMembers() const { return application_->Faults().CalledMembers(); }
 
   bool HasSelectionSet(const std::string& name) {
     auto sets = Open().SelectionSets();

@@ -61,6 +61,105 @@ TEST(RunLoopTest, Deductions) {
   }
 }
 
+// An L-shaped outline (7500 m², the notch at the top right) with a label in its lower left:
+// deductions that touch it in the middle of a segment cross it, from inside as from the notch.
+TEST(RunLoopTest, DeductionsOfAnLShapedOutline) {
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    std::string value;
+    int markers;
+  };
+  const Case cases[] = {
+      {"inside", 10, 60, 30, 80, "7100,00", 0},
+      {"touching the inner edge from inside", 60, 20, 80, 50, "7500,00", 1},
+      {"touching the inner edge from the notch", 60, 50, 80, 70, "7500,00", 1},
+      {"in the notch, apart", 60, 60, 80, 80, "7500,00", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParcelMap map;
+    map.build().Polyline("FLURST", {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}});
+    const EntityId label = map.Label(25, 25);
+    map.Deduction(c.x0, c.y0, c.x1, c.y1);
+    map.Run();
+    EXPECT_EQ(map.Text(label), c.value);
+    EXPECT_EQ(map.MarkerSources().size(), static_cast<size_t>(c.markers));
+  }
+}
+
+// The layer names (group code 8) that polygon selections asked the host for: the drawing
+// editor's document, its selection sets recording what they are given.
+class RecordingSet : public host::SelectionSet {
+ public:
+  RecordingSet(std::shared_ptr<host::SelectionSet> set, std::vector<std::string>& filters)
+      : set_(std::move(set)), filters_(filters) {}
+  std::string Name() override { return set_->Name(); }
+  void Select(int mode, const host::SelectionFilter& filter) override { set_->Select(mode, filter); }
+  void SelectByPolygon(int mode, const std::vector<double>& points, const host::SelectionFilter& filter) override {
+    for (std::size_t i = 0; i < filter.types.size() && i < filter.values.size(); ++i)
+      if (filter.types[i] == 8) filters_.push_back(filter.values[i].AsText());  // 8: the layer
+    set_->SelectByPolygon(mode, points, filter);
+  }
+  void Clear() override { set_->Clear(); }
+  void Delete() override { set_->Delete(); }
+  int32_t Count() override { return set_->Count(); }
+  std::shared_ptr<host::Entity> Item(int32_t index) override { return set_->Item(index); }
+
+ private:
+  std::shared_ptr<host::SelectionSet> set_;
+  std::vector<std::string>& filters_;
+};
+
+class RecordingSets : public host::SelectionSets {
+ public:
+  RecordingSets(std::shared_ptr<host::SelectionSets> sets, std::vector<std::string>& filters)
+      : sets_(std::move(sets)), filters_(filters) {}
+  std::shared_ptr<host::SelectionSet> Item(const std::string& name) override {
+    return std::make_shared<RecordingSet>(sets_->Item(name), filters_);
+  }
+  std::shared_ptr<host::SelectionSet> Add(const std::string& name) override {
+    return std::make_shared<RecordingSet>(sets_->Add(name), filters_);
+  }
+  int32_t Count() override { return sets_->Count(); }
+
+ private:
+  std::shared_ptr<host::SelectionSets> sets_;
+  std::vector<std::string>& filters_;
+};
+
+class RecordingDocument : public host::HostDocument {
+ public:
+  explicit RecordingDocument(host::HostDocument& document) : document_(document) {}
+  std::shared_ptr<host::Utility> Utility() override { return document_.Utility(); }
+  std::shared_ptr<host::SelectionSets> SelectionSets() override {
+    return std::make_shared<RecordingSets>(document_.SelectionSets(), filters);
+  }
+  std::shared_ptr<host::UcsCollection> UserCoordinateSystems() override { return document_.UserCoordinateSystems(); }
+  std::shared_ptr<host::Ucs> ActiveUCS() override { return document_.ActiveUCS(); }
+  void SetActiveUCS(const std::shared_ptr<host::Ucs>& ucs) override { document_.SetActiveUCS(ucs); }
+  std::shared_ptr<host::HostApplication> Application() override { return document_.Application(); }
+
+  std::vector<std::string> filters;
+
+ private:
+  host::HostDocument& document_;
+};
+
+// The deduction layer as typed goes to the host upper-cased, as the host's own names are.
+TEST(RunLoopTest, TheDeductionLayerIsAskedForInUpperCase) {
+  ParcelMap map;
+  map.Outline(0, 0, 100, 100);
+  map.Label(50, 50);
+  map.Deduction(10, 10, 20, 20);
+  RunParameters parameters = ParcelMap::Parameters();
+  parameters.PolygonLayerAbzugsflaechen = "geb\xC3\xA4ude";
+  RecordingDocument document(map.Open());
+  ProcessOutlines(document, map.host_application(), parameters);
+  ASSERT_FALSE(document.filters.empty());
+  for (const std::string& layer : document.filters) EXPECT_EQ(layer, "GEB\xC3\x84UDE");
+}
+
 TEST(RunLoopTest, OutlinesAsTheirOwnDeductions) {
   ParcelMap map;
   EntityId big = map.Outline(0, 0, 100, 100);
