@@ -25,7 +25,7 @@ void Warn(std::vector<std::string>& warnings, const std::vector<std::string>& ha
 std::vector<std::string> OutlinesWhere(const parcels::ParcelList& list, const std::function<bool(const ParcelRow&)>& test) {
   std::vector<std::string> handles;
   for (const ParcelRow& row : list.parcels)
-    if (test(row)) handles.push_back(row.outcome.handle);
+    if (test(row)) handles.push_back(row.outcome->handle);
   return handles;
 }
 
@@ -61,11 +61,11 @@ std::vector<std::string> LeftOutWarnings(const parcels::ParcelList& list, const 
   Warn(warnings, WithStatus(list, ParcelStatus::kSelfIntersecting),
        "self-intersecting outlines: their area is not the parcel's");
   Warn(warnings, OutlinesWhere(list, [](const ParcelRow& r) {
-         return r.status != ParcelStatus::kNotLwPolyline && !r.outcome.closed;
+         return r.status != ParcelStatus::kNotLwPolyline && !r.outcome->closed;
        }), "open outlines, measured as if closed");
   std::vector<std::string> touching;
   for (const ParcelRow& row : list.parcels)
-    if (row.outcome.marked_touching > 0) touching.push_back(row.outcome.handle);
+    if (row.outcome->marked_touching > 0) touching.push_back(row.outcome->handle);
   if (list.totals.touching_deductions > 0) {
     Warn(warnings, touching,
          "outlines with deductions marked only because they touch the outline, not subtracted (deductions: " +

@@ -113,6 +113,7 @@ class LwPolylineObject : public EntityObject, public host::LwPolyline {
   std::vector<double> Coordinates() override {
     Enter("LwPolyline.Coordinates");
     std::vector<double> xy;
+    xy.reserve(2 * data().vertices.size());
     for (const Vertex& v : data().vertices) {
       xy.push_back(v.x);
       xy.push_back(v.y);
@@ -138,6 +139,10 @@ class LwPolylineObject : public EntityObject, public host::LwPolyline {
       throw HostError(host_error::kInvalidArgument, "no vertex " + std::to_string(Index));
     }
     return vertices[static_cast<std::size_t>(Index)].bulge;
+  }
+  int32_t VertexCount() override {
+    Enter("LwPolyline.VertexCount");
+    return static_cast<int32_t>(data().vertices.size());
   }
   double Area() override {
     Enter("LwPolyline.Area");

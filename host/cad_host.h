@@ -168,6 +168,8 @@ class Entity {
 class LwPolyline : public virtual Entity {
  public:
   virtual std::vector<double> Coordinates() = 0;  // x0, y0, x1, y1, ... in object coordinates
+  // The number of vertices: a host that keeps them can say so without handing out the points.
+  virtual int32_t VertexCount() { return static_cast<int32_t>(Coordinates().size() / 2); }
   virtual double Elevation() = 0;
   virtual Point3 Normal() = 0;
   virtual bool Closed() = 0;

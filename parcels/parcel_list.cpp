@@ -69,12 +69,15 @@ bool SameTag(std::string_view a, std::string_view b) {
          });
 }
 
-// "TAG=text" of the reference's attributes but those of `skipped_tag` (letter case aside).
+// "TAG=text" of the reference's attributes but those of `skipped_tag` (letter case aside),
+// added to `texts` with "; " between.
 void AddAttributeTexts(const embedded::Drawing& drawing, embedded::EntityId reference, std::string_view skipped_tag,
-                       std::vector<std::string>& texts) {
+                       std::string& texts) {
   for (embedded::EntityId attribute : drawing.BlockReference(reference).attributes) {
     const embedded::AttributeData& a = drawing.Attribute(attribute);
-    if (!SameTag(a.tag, skipped_tag)) texts.push_back(a.tag + "=" + a.text);
+    if (SameTag(a.tag, skipped_tag)) continue;
+    if (!texts.empty()) texts += "; ";
+    texts.append(a.tag).append(1, '=').append(a.text);
   }
 }
 
@@ -119,11 +122,52 @@ bool StrictlyConvex(const VertexList& p) {
   return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 1e-6;
 }
 
+// Rings up to this many points are proven simple edge by edge; larger ones (segmented arcs) would
+// make too many pairs.
+constexpr std::size_t kPairwiseLimit = 64;
+
+// Whether c lies clearly to one side of the line through a and b: the sign of the turn, or 0 when
+// the turn is too small to be sure of (then the general test decides).
+int ClearSide(double ax, double ay, double bx, double by, double cx, double cy) {
+  const double ux = bx - ax, uy = by - ay, vx = cx - ax, vy = cy - ay;
+  const double cross = ux * vy - uy * vx;
+  // |cross| <= 1e-9 |u| |v|, squared (cheap, and exact enough for a threshold)
+  if (cross * cross <= 1e-18 * (ux * ux + uy * uy) * (vx * vx + vy * vy)) return 0;
+  return cross > 0 ? 1 : -1;
+}
+
+// Whether a small ring is plainly simple: every two edges that do not meet at a vertex lie clearly
+// apart (one wholly to one side of the other's line), and no two edges that meet fold back on
+// each other. False means "not shown", never "crossing": the general test then decides. This
+// spares the general test for nearly every parcel.
+bool PlainlySimple(const VertexList& p) {
+  const std::size_t n = p.size() / 3;
+  if (n > kPairwiseLimit) return false;
+  const double ox = p[0], oy = p[1];
+  auto x = [&](std::size_t i) { return p[3 * (i % n)] - ox; };
+  auto y = [&](std::size_t i) { return p[3 * (i % n) + 1] - oy; };
+  for (std::size_t i = 0; i < n; ++i) {
+    // The edge i -> i+1 and the next one must turn: straight on or back is for the general test.
+    if (ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(i + 2), y(i + 2)) == 0) return false;
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // the closing edge meets the first at vertex 0
+      const int c = ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(j), y(j));
+      const int d = ClearSide(x(i), y(i), x(i + 1), y(i + 1), x(j + 1), y(j + 1));
+      if (c != 0 && c == d) continue;
+      const int a = ClearSide(x(j), y(j), x(j + 1), y(j + 1), x(i), y(i));
+      const int b = ClearSide(x(j), y(j), x(j + 1), y(j + 1), x(i + 1), y(i + 1));
+      if (a != 0 && a == b) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SelfIntersects(const VertexList& polygon) {
   if (polygon.size() < 9) return false;
-  if (StrictlyConvex(polygon)) return false;
+  if (PlainlySimple(polygon) || StrictlyConvex(polygon)) return false;
   const BgPolygon ring = PolygonOf(polygon, polygon[0], polygon[1]);
   return bg::intersects(ring);
 }
@@ -139,9 +183,11 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   list.decimals = std::max<int16_t>(0, std::min<int16_t>(parameters.DecimalCharCount, 12));
   ParcelTotals& t = list.totals;
   std::vector<char> found(drawing.EntityCount(), 0);  // by entity: a label some outline found
-  list.parcels.reserve(outcome.outlines.size());
-  for (OutlineOutcome& o : outcome.outlines) {
+  list.outcome = std::move(outcome);
+  list.parcels.reserve(list.outcome.outlines.size());
+  for (const OutlineOutcome& o : list.outcome.outlines) {
     ParcelRow& row = list.parcels.emplace_back();
+    row.outcome = &o;
     row.entity = drawing.FindByHandle(o.handle);
     row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : o.object_name;
     const bool has_polygon = o.has_polygon;
@@ -161,7 +207,6 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;
     if (o.result == OutlineResult::kWritten && o.value) t.written_area += *o.value;
-    row.outcome = std::move(o);
   }
 
   host::SelectionFilter filter{{0, 2}, {Value("INSERT"), Value(parameters.BlName)}};
@@ -206,7 +251,7 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
   std::vector<std::vector<std::string>> rows;
   rows.reserve(list.parcels.size() + list.stray_labels.size());
   for (const ParcelRow& r : list.parcels) {
-    const OutlineOutcome& o = r.outcome;
+    const OutlineOutcome& o = *r.outcome;
     const bool polyline = o.result != OutlineResult::kNotLwPolyline;
     rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
                     polyline ? (o.closed ? "closed" : "open") : "",
@@ -214,11 +259,11 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
                     AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(o.marked.size()),
                     std::to_string(o.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
                     o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
-                    Joined(r.label_texts, "; ")});
+                    r.label_texts});
   }
   for (const StrayLabel& s : list.stray_labels) {
     rows.push_back({"label", s.handle, "INSERT", "", "", "", "", "", "", "", "", "", "", "", "inside no outline",
-                    Joined(s.texts, "; ")});
+                    s.texts});
   }
   return rows;
 }

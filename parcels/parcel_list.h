@@ -29,18 +29,18 @@ enum class ParcelStatus : uint8_t {
 inline constexpr int kStatusCount = 8;
 
 struct ParcelRow {
-  OutlineOutcome outcome;
+  const OutlineOutcome* outcome = nullptr;  // the run's record of it, held by the list
   std::string kind;  // DXF type name: "LWPOLYLINE", "LINE", ...
   std::optional<embedded::EntityId> entity;  // in the drawing, when the handle names one
   ParcelStatus status = ParcelStatus::kNoLabel;
   double subtracted_area = 0;
-  std::vector<std::string> label_texts;  // "TAG=text" of the labels' other attributes
+  std::string label_texts;  // "TAG=text; TAG=text" of the labels' other attributes
 };
 
 struct StrayLabel {
   std::string handle;
   embedded::EntityId entity = 0;
-  std::vector<std::string> texts;  // "TAG=text" of every attribute
+  std::string texts;  // "TAG=text; TAG=text" of every attribute
 };
 
 struct ParcelTotals {
@@ -54,7 +54,15 @@ struct ParcelTotals {
   double written_area = 0;          // the values of the outlines whose labels got one
 };
 
+// Its rows point into its own record of the run: it can be moved, not copied.
 struct ParcelList {
+  ParcelList() = default;
+  ParcelList(ParcelList&&) = default;
+  ParcelList& operator=(ParcelList&&) = default;
+  ParcelList(const ParcelList&) = delete;
+  ParcelList& operator=(const ParcelList&) = delete;
+
+  RunOutcome outcome;                // as the recorder made it, kept once
   std::vector<ParcelRow> parcels;    // in drawing order
   std::vector<StrayLabel> stray_labels;  // in drawing order
   ParcelTotals totals;

@@ -92,18 +92,18 @@ struct Picture::Impl {
     for (const parcels::ParcelRow& row : result->parcels) {
       if (row.entity && *row.entity < looks.size()) {
         looks[*row.entity].outline = static_cast<int8_t>(row.status);
-        looks[*row.entity].open = !row.outcome.closed;
+        looks[*row.entity].open = !row.outcome->closed;
       }
-      for (const SubtractedDeduction& d : row.outcome.subtracted)
+      for (const SubtractedDeduction& d : row.outcome->subtracted)
         if (Look* look = at(d.handle)) look->subtracted = true;
-      for (const MarkedDeduction& m : row.outcome.marked) {
+      for (const MarkedDeduction& m : row.outcome->marked) {
         if (Look* look = at(m.handle)) look->marked = true;
         if (Look* look = at(m.copy_handle)) look->marked = true;  // the run's red copy
       }
       // A label that one outline wrote and another kept was written.
-      for (const LabelText& kept : row.outcome.kept)
+      for (const LabelText& kept : row.outcome->kept)
         if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
-      for (const LabelText& written : row.outcome.written)
+      for (const LabelText& written : row.outcome->written)
         if (Look* look = at(written.reference_handle)) look->label = kLabelWritten;
     }
     for (const parcels::StrayLabel& label : result->stray_labels)

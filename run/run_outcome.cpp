@@ -22,7 +22,7 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
     o.result = OutlineResult::kNotLwPolyline;
     return;
   }
-  mode.Step([&] { o.vertices = static_cast<int32_t>(polyline->Coordinates().size() / 2); });
+  mode.Step([&] { o.vertices = polyline->VertexCount(); });
   mode.Step([&] { o.closed = polyline->Closed(); });
   mode.Step([&] { o.gross_area = polyline->Area() * area_factor_; });
   path_length_ = segmented_ ? PolylineLength(outline) : 0;

@@ -29,7 +29,7 @@ ParcelList RunAndList(ParcelMap& map, const RunParameters& parameters = ParcelMa
 
 const ParcelRow& RowOf(const ParcelList& list, const embedded::Drawing& drawing, EntityId outline) {
   for (const ParcelRow& row : list.parcels)
-    if (row.outcome.handle == drawing.HandleText(outline)) return row;
+    if (row.outcome->handle == drawing.HandleText(outline)) return row;
   static const ParcelRow none;
   ADD_FAILURE() << "no row for " << drawing.HandleText(outline);
   return none;
@@ -93,34 +93,34 @@ TEST_F(EveryStatus, OneRowPerObjectOnTheOutlineLayerInDrawingOrder) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const ParcelRow& row = list.parcels[i];
-    EXPECT_EQ(row.outcome.handle, H(c.outline));
+    EXPECT_EQ(row.outcome->handle, H(c.outline));
     EXPECT_EQ(row.status, c.status) << parcels::StatusName(row.status);
     EXPECT_EQ(row.kind, c.kind);
-    EXPECT_EQ(row.outcome.labels.size(), static_cast<std::size_t>(c.labels));
+    EXPECT_EQ(row.outcome->labels.size(), static_cast<std::size_t>(c.labels));
   }
-  EXPECT_EQ(RowOf(list, map.drawing(), open).outcome.closed, false);
-  EXPECT_EQ(RowOf(list, map.drawing(), written).outcome.closed, true);
+  EXPECT_EQ(RowOf(list, map.drawing(), open).outcome->closed, false);
+  EXPECT_EQ(RowOf(list, map.drawing(), written).outcome->closed, true);
 }
 
 TEST_F(EveryStatus, TheWrittenRowHoldsWhatTheRunDid) {
   const ParcelRow& row = RowOf(list, map.drawing(), written);
-  EXPECT_EQ(row.outcome.vertices, 4);
-  EXPECT_DOUBLE_EQ(*row.outcome.gross_area, 10000);
-  ASSERT_EQ(row.outcome.subtracted.size(), 1u);
-  EXPECT_EQ(row.outcome.subtracted[0].handle, H(inside));
+  EXPECT_EQ(row.outcome->vertices, 4);
+  EXPECT_DOUBLE_EQ(*row.outcome->gross_area, 10000);
+  ASSERT_EQ(row.outcome->subtracted.size(), 1u);
+  EXPECT_EQ(row.outcome->subtracted[0].handle, H(inside));
   EXPECT_DOUBLE_EQ(row.subtracted_area, 100);
-  ASSERT_EQ(row.outcome.marked.size(), 2u);  // crossing, and the one standing on the line
-  EXPECT_EQ(row.outcome.marked_touching, 1);
-  EXPECT_EQ(row.outcome.labels, std::vector<std::string>{H(written_label)});
-  EXPECT_DOUBLE_EQ(*row.outcome.value, 9900);
-  EXPECT_EQ(row.outcome.written.back().text, "9900,00");
-  EXPECT_EQ(row.label_texts, std::vector<std::string>{"NR=7"});  // the other attributes, not FLAECHE
+  ASSERT_EQ(row.outcome->marked.size(), 2u);  // crossing, and the one standing on the line
+  EXPECT_EQ(row.outcome->marked_touching, 1);
+  EXPECT_EQ(row.outcome->labels, std::vector<std::string>{H(written_label)});
+  EXPECT_DOUBLE_EQ(*row.outcome->value, 9900);
+  EXPECT_EQ(row.outcome->written.back().text, "9900,00");
+  EXPECT_EQ(row.label_texts, "NR=7");  // the other attributes, not FLAECHE
 }
 
 TEST_F(EveryStatus, LabelsInsideNoOutlineFollowTheOutlines) {
   ASSERT_EQ(list.stray_labels.size(), 1u);
   EXPECT_EQ(list.stray_labels[0].handle, H(stray));
-  EXPECT_EQ(list.stray_labels[0].texts, (std::vector<std::string>{"FLAECHE=", "NR=7"}));
+  EXPECT_EQ(list.stray_labels[0].texts, "FLAECHE=; NR=7");
   const auto cells = parcels::ParcelCells(list);
   ASSERT_EQ(cells.size(), list.parcels.size() + 1);
   EXPECT_EQ(cells.back()[0], "label");
@@ -176,6 +176,7 @@ TEST(ParcelListTest, SelfIntersection) {
       {"two points", {x, y, 0, x + 1, y, 0}, false},
       {"convex with a straight vertex", {x, y, 0, x + 1, y, 0, x + 2, y, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
       {"concave", {x, y, 0, x + 2, y, 0, x + 1, y + 0.5, 0, x + 2, y + 1, 0, x, y + 1, 0}, false},
+      {"concave, a vertex on a far edge", {x, y, 0, x + 2, y, 0, x + 2, y + 1, 0, x + 1, y, 0, x, y + 1, 0}, true},
       {"pentagram, turning the same way twice around",
        {x + 0.95, y + 0.31, 0, x - 0.95, y + 0.31, 0, x + 0.59, y - 0.81, 0, x, y + 1, 0, x - 0.59, y - 0.81, 0}, true},
   };
