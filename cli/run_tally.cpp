@@ -24,7 +24,6 @@ void RunTally::OutlineDone(int32_t index, int32_t count, bool has_polygon) {
   progress_(index + 1, count);
 }
 
-void RunTally::OutlineWithoutPolygon(const std::string& handle) { without_polygon_.push_back(handle); }
 
 void RunTally::OutlineStarted(const std::string& handle) { outline_ = handle; }
 

@@ -57,10 +57,6 @@ class RunTally : public RunObserver {
 
   void OutlinesFound(int32_t count) override;
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override;
-  // The handles of the outlines that gave no polygon, in run order.
-  const std::vector<std::string>& OutlinesWithoutPolygon() const { return without_polygon_; }
-
-  void OutlineWithoutPolygon(const std::string& handle) override;
   void OutlineStarted(const std::string& handle) override;
   void AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,
                         const std::string& tag, const std::string& old_text, const std::string& new_text) override;
@@ -79,7 +75,6 @@ class RunTally : public RunObserver {
   std::string outline_;  // the handle of the outline being worked on
   std::map<std::string, std::size_t> change_of_attribute_;  // by the attribute's handle
   std::vector<MarkerCopy> markers_;
-  std::vector<std::string> without_polygon_;
 };
 
 // The report: a header row, one row per changed attribute, one per marker (csv.h). Columns:

@@ -32,16 +32,14 @@ TEST(RunTally, ReportHoldsEachChangedAttributeOnceWithItsFirstAndLastText) {
   EXPECT_EQ(ReportCsv(tally, kCsvExcel).rfind("\xEF\xBB\xBFkind;handle;tag;old_text;new_text;source_handle;", 0), 0u);
 }
 
-TEST(RunTally, WithoutReportRowsItStillCountsAndNamesOutlines) {
+TEST(RunTally, WithoutReportRowsItStillCounts) {
   RunTally tally({}, false);
   tally.AttributeWritten("2A", "2B", "FLAECHE", "", "F=10,00m");
   tally.MarkerAdded("30", "5F");
-  tally.OutlineWithoutPolygon("4D");
   EXPECT_EQ(tally.Counts().attributes_written, 1);
   EXPECT_EQ(tally.Counts().markers_added, 1);
   EXPECT_TRUE(tally.Changes().empty());
   EXPECT_TRUE(tally.Markers().empty());
-  EXPECT_EQ(tally.OutlinesWithoutPolygon(), std::vector<std::string>{"4D"});
 }
 
 TEST(RunTally, ProgressIsThrottledButShowsTheEnd) {

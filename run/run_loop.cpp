@@ -71,11 +71,8 @@ class Run {
     if (member && *member && observer_) observer_->OutlineBegun(i, **member);
     auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
     if (!outline) return false;
-    std::string handle;  // asked for only when someone looks on
-    if (observer_) {
-      handle = mode_.Value([&] { return outline->Handle(); }).value_or("");
-      observer_->OutlineStarted(handle);
-    }
+    // The handle is asked for only when someone looks on.
+    if (observer_) observer_->OutlineStarted(mode_.Value([&] { return outline->Handle(); }).value_or(""));
     VertexList polygon = GetOutlineVertices(document_, lisp_application_, *outline,
                                             parameters_.CalcSegmentierung, parameters_.SplineSegDist);
     if (observer_) observer_->OutlinePolygon(polygon);
@@ -86,10 +83,7 @@ class Run {
     labels_doubt.Step([&] { Held(labels_).Clear(); });
     deduction_sets.Step([&] { Held(window_).Clear(); });
     deduction_sets.Step([&] { Held(crossing_).Clear(); });
-    if (polygon.size() / 3 <= 2) {
-      if (observer_) observer_->OutlineWithoutPolygon(handle);
-      return false;
-    }
+    if (polygon.size() / 3 <= 2) return false;
 
     mode_.Step([&] {
       host::BoundingBox box = outline->GetBoundingBox();

@@ -28,9 +28,6 @@ class RunObserver {
   virtual void ValueComputed(double /*value*/) {}
   // Member `index` of `count` is done; `has_polygon` says whether it gave more than two points.
   virtual void OutlineDone(int32_t /*index*/, int32_t /*count*/, bool /*has_polygon*/) {}
-  // An outline (a lightweight polyline) gave fewer than three points, so it got no value: in
-  // segmented mode also when its AutoLISP evaluation failed or a limit stopped it.
-  virtual void OutlineWithoutPolygon(const std::string& /*handle*/) {}
   // The outline whose labels are written next: the writes until its OutlineDone are its own.
   virtual void OutlineStarted(const std::string& /*handle*/) {}
   // An attribute of the block reference received a new text.
@@ -63,9 +60,6 @@ class ObserverPair : public RunObserver {
   void ValueComputed(double value) override { Both([&](RunObserver& o) { o.ValueComputed(value); }); }
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override {
     Both([&](RunObserver& o) { o.OutlineDone(index, count, has_polygon); });
-  }
-  void OutlineWithoutPolygon(const std::string& handle) override {
-    Both([&](RunObserver& o) { o.OutlineWithoutPolygon(handle); });
   }
   void OutlineStarted(const std::string& handle) override { Both([&](RunObserver& o) { o.OutlineStarted(handle); }); }
   void AttributeWritten(const std::string& reference_handle, const std::string& attribute_handle,

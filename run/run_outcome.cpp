@@ -15,10 +15,10 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   in_outline_ = true;
   o.index = index;
   SkipAndContinue mode;  // a fact the host cannot give stays empty
-  mode.Step([&] { o.handle = outline.Handle(); });
   mode.Step([&] { o.object_name = outline.ObjectName(); });
   auto* polyline = dynamic_cast<host::LwPolyline*>(&outline);
   if (!polyline) {
+    mode.Step([&] { o.handle = outline.Handle(); });  // a polyline's comes with OutlineStarted
     o.result = OutlineResult::kNotLwPolyline;
     return;
   }
@@ -26,6 +26,10 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   mode.Step([&] { o.closed = polyline->Closed(); });
   mode.Step([&] { o.gross_area = polyline->Area() * area_factor_; });
   path_length_ = segmented_ ? PolylineLength(outline) : 0;
+}
+
+void RunRecorder::OutlineStarted(const std::string& handle) {
+  if (OutlineOutcome* o = Current()) o->handle = handle;
 }
 
 void RunRecorder::OutlinePolygon(const VertexList& polygon) {

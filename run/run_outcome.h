@@ -94,6 +94,7 @@ class RunRecorder : public RunObserver {
 
   void OutlinesFound(int32_t count) override;
   void OutlineBegun(int32_t index, host::Entity& outline) override;
+  void OutlineStarted(const std::string& handle) override;
   void OutlinePolygon(const VertexList& polygon) override;
   void LabelFound(host::BlockReference& reference) override;
   void ValueComputed(double value) override;
