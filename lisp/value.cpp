@@ -9,18 +9,6 @@
 
 namespace zav::lisp {
 
-// A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
-struct StringBuffer : Shared {
-  static constexpr size_t kInlineCapacity = 32;
-  size_t used = 0;  // bytes written so far; views see a prefix of them
-  size_t capacity = kInlineCapacity;
-  char* data = inline_data;
-  char inline_data[kInlineCapacity];
-
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
-};
-
 namespace {
 
 // Cells and string buffers are the allocations of every evaluation step; freed blocks are
@@ -142,11 +130,6 @@ String::~String() {
   if (buffer_ && --buffer_->holders == 0) FreeBuffer(buffer_);
 }
 
-std::string_view String::View() const {
-  return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view();
-}
-
-
 String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
 
 String String::Append(std::span<const std::string_view> tails) const {
@@ -215,10 +198,6 @@ String Value::AsString() const {
   text.size_ = size_;
   if (text.buffer_) ++text.buffer_->holders;
   return text;
-}
-
-std::string_view Value::TextView() const {
-  return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
 }
 
 void Value::Destroy() {

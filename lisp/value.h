@@ -40,6 +40,18 @@ struct Shared {
   mutable uint32_t holders = 1;
 };
 
+// A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
+struct StringBuffer : Shared {
+  static constexpr size_t kInlineCapacity = 32;
+  size_t used = 0;  // bytes written so far; views see a prefix of them
+  size_t capacity = kInlineCapacity;
+  char* data = inline_data;
+  char inline_data[kInlineCapacity];
+
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+};
+
 // An immutable string viewing the first `size` bytes of a buffer that it may share with
 // longer strings. Appending to a string that ends where its buffer ends grows the buffer in
 // place (the shorter views are unaffected), so (setq s (strcat s ...)) in a loop costs
@@ -53,7 +65,7 @@ class String {
   String& operator=(String other) noexcept;
   ~String();
 
-  std::string_view View() const;
+  std::string_view View() const { return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view(); }
   size_t Size() const { return size_; }
   String Append(std::string_view tail) const;
   // The same, with several tails at once (one growth of the buffer).
@@ -123,7 +135,10 @@ class Value {
   double AsReal() const { return real_; }
   double AsNumber() const { return type_ == Type::kInt ? int_ : real_; }
   String AsString() const;
-  std::string_view TextView() const;  // the text of a string
+  // The text of a string.
+  std::string_view TextView() const {
+    return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
+  }
   Symbol* AsSymbol() const { return symbol_; }
   const Cons& AsCons() const;
   EntityName AsEntity() const { return EntityName{entity_}; }
