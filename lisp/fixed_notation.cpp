@@ -38,13 +38,19 @@ Wide MultiplyWide(uint64_t a, uint64_t b) {
 
 void WritePair(uint32_t pair, char* out) { std::memcpy(out, &kDigitPairs[2 * pair], 2); }
 
-// The 8 decimal digits of `number` (below 10^8), leading zeros included, without a loop.
+// The 8 decimal digits of `number` (below 10^8), leading zeros included: number / 10^6 as a
+// 32.32-bit fixed-point number, rounded up by less than 10^-6, whose integer is the first
+// pair and whose fraction times 100 gives the next (checked for every number below 10^8).
 void WriteEightDigits(uint32_t number, char* out) {
-  const uint32_t high = number / 10000, low = number % 10000;
-  WritePair(high / 100, out);
-  WritePair(high % 100, out + 2);
-  WritePair(low / 100, out + 4);
-  WritePair(low % 100, out + 6);
+  uint64_t fixed = ((uint64_t{number} * 281474978u) >> 16) + 1;  // 281474978 = ceil(2^48 / 10^6) + 1
+  const auto next_pair = [&fixed](char* at) {
+    WritePair(static_cast<uint32_t>(fixed >> 32), at);
+    fixed = (fixed & 0xFFFFFFFFu) * 100;
+  };
+  next_pair(out);
+  next_pair(out + 2);
+  next_pair(out + 4);
+  WritePair(static_cast<uint32_t>(fixed >> 32), out + 6);
 }
 
 // The `count` lowest decimal digits of `number`, leading zeros included: eight at a time,

@@ -41,10 +41,10 @@ size_t ByteOffset(std::string_view text, size_t index) {
 }
 
 Value Strcat(Interpreter&, Args args) {
-  for (const Value& a : args) StringArgument(a);
   if (args.empty()) return Value::Text("");
-  boost::container::small_vector<std::string_view, 8> tails;
-  for (size_t i = 1; i < args.size(); ++i) tails.push_back(args[i].TextView());
+  StringArgument(args[0]);
+  boost::container::small_vector<std::string_view, 8> tails(args.size() - 1);
+  for (size_t i = 1; i < args.size(); ++i) tails[i - 1] = StringArgument(args[i]);
   return Value(args[0].AsString().Append(std::span<const std::string_view>(tails.data(), tails.size())));
 }
 

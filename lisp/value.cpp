@@ -1,6 +1,7 @@
 #include "lisp/value.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -69,19 +70,48 @@ int64_t LiveDataBytes() { return live_bytes; }
 
 namespace {
 
-// Makes room for `extra` more bytes after `used`, keeping the bytes written so far.
+// Makes room for `extra` more bytes after `used`, keeping the bytes written so far. A text
+// on the heap grows by realloc, which moves the pages of a large one instead of copying it.
 void Reserve(StringBuffer& buffer, size_t extra) {
   if (buffer.capacity - buffer.used >= extra) return;
-  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
-  char* data = static_cast<char*>(::operator new(capacity));
-  std::memcpy(data, buffer.data, buffer.used);
-  if (buffer.data != buffer.inline_data) {
+  const size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
+  const bool on_heap = buffer.data != buffer.inline_data;
+  void* data = on_heap ? std::realloc(buffer.data, capacity) : std::malloc(capacity);
+  if (data == nullptr) throw std::bad_alloc();
+  if (on_heap) {
     live_bytes -= static_cast<int64_t>(buffer.capacity);
-    ::operator delete(buffer.data);
+  } else {
+    std::memcpy(data, buffer.data, buffer.used);
   }
   live_bytes += static_cast<int64_t>(capacity);
-  buffer.data = data;
+  buffer.data = static_cast<char*>(data);
   buffer.capacity = capacity;
+}
+
+// memcpy for the short pieces that strcat and rtos mostly copy: a few fixed-size moves
+// instead of a call. The ranges do not overlap.
+void CopyBytes(char* to, const char* from, size_t size) {
+  const auto two_moves = [&]<size_t kMove>() {
+    // The first and the last kMove bytes; they overlap when size < 2 * kMove.
+    char head[kMove], tail[kMove];
+    std::memcpy(head, from, kMove);
+    std::memcpy(tail, from + size - kMove, kMove);
+    std::memcpy(to, head, kMove);
+    std::memcpy(to + size - kMove, tail, kMove);
+  };
+  if (size > 32) {
+    std::memcpy(to, from, size);
+  } else if (size >= 16) {
+    two_moves.template operator()<16>();
+  } else if (size >= 8) {
+    two_moves.template operator()<8>();
+  } else if (size >= 4) {
+    two_moves.template operator()<4>();
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
 }
 
 }  // namespace
@@ -95,7 +125,7 @@ String::String(std::string_view text) : size_(text.size()) {
   if (text.empty()) return;
   buffer_ = new StringBuffer();
   Reserve(*buffer_, text.size());
-  std::memcpy(buffer_->data, text.data(), text.size());
+  CopyBytes(buffer_->data, text.data(), text.size());
   buffer_->used = text.size();
 }
 
@@ -119,7 +149,7 @@ namespace {
 void FreeBuffer(StringBuffer* buffer) {
   if (buffer->data != buffer->inline_data) {
     live_bytes -= static_cast<int64_t>(buffer->capacity);
-    ::operator delete(buffer->data);
+    std::free(buffer->data);
   }
   delete buffer;
 }
@@ -147,7 +177,7 @@ String String::Append(std::span<const std::string_view> tails) const {
       if (tail.empty()) continue;  // an empty view may have no data at all
       const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
       const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
-      std::memmove(buffer_->data + buffer_->used, from, tail.size());
+      CopyBytes(buffer_->data + buffer_->used, from, tail.size());
       buffer_->used += tail.size();
     }
     result.buffer_ = buffer_;
@@ -155,11 +185,11 @@ String String::Append(std::span<const std::string_view> tails) const {
   } else {
     auto* grown = new StringBuffer();
     Reserve(*grown, size_ + extra);
-    if (size_ > 0) std::memcpy(grown->data, buffer_->data, size_);
+    if (size_ > 0) CopyBytes(grown->data, buffer_->data, size_);
     grown->used = size_;
     for (std::string_view tail : tails) {
       if (tail.empty()) continue;
-      std::memcpy(grown->data + grown->used, tail.data(), tail.size());
+      CopyBytes(grown->data + grown->used, tail.data(), tail.size());
       grown->used += tail.size();
     }
     result.buffer_ = grown;
