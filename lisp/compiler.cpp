@@ -41,7 +41,7 @@ class CallNode : public Node {
     } else if (head.IsCons()) {
       head_code_ = compiler.Compile(head);
     }
-    std::vector<NodePtr> arguments = compiler.CompileEach(form.AsCons().cdr);
+    std::vector<Operand> arguments = compiler.CompileOperands(form.AsCons().cdr);
     if constexpr (Arity == kAnyArity) {
       arguments_ = std::move(arguments);
     } else {
@@ -79,7 +79,7 @@ class CallNode : public Node {
     if constexpr (Arity == kAnyArity) {
       std::vector<Value> arguments;
       arguments.reserve(arguments_.size());
-      for (const NodePtr& argument : arguments_) arguments.push_back(argument->Evaluate(in));
+      for (const Operand& argument : arguments_) arguments.push_back(argument.Evaluate(in));
       return call(std::span<const Value>(arguments));
     } else if constexpr (Arity == 0) {
       return call(std::span<const Value>());
@@ -91,7 +91,7 @@ class CallNode : public Node {
   template <class Call, size_t... Index>
   Value EvaluatedInOrder(Interpreter& in, const Call& call, std::index_sequence<Index...>) const {
     // The elements of a braced list are evaluated left to right.
-    const Value values[] = {arguments_[Index]->Evaluate(in)...};
+    const Value values[] = {arguments_[Index].Evaluate(in)...};
     return call(std::span<const Value>(values, Arity));
   }
 
@@ -121,7 +121,7 @@ class CallNode : public Node {
   Value form_;
   Symbol* head_symbol_ = nullptr;
   NodePtr head_code_;
-  std::conditional_t<Arity == kAnyArity, std::vector<NodePtr>, std::array<NodePtr, Arity>> arguments_;
+  std::conditional_t<Arity == kAnyArity, std::vector<Operand>, std::array<Operand, Arity>> arguments_;
   mutable Value special_;  // the special form that special_code_ was compiled for
   mutable std::shared_ptr<const Node> special_code_;
 };
@@ -217,6 +217,22 @@ NodePtr Compiler::CompileSpecial(const Function& special, const Value& operands)
 std::vector<NodePtr> Compiler::CompileEach(const Value& expressions) {
   std::vector<NodePtr> code;
   for (const Value& expression : Elements(expressions)) code.push_back(Compile(expression));
+  return code;
+}
+
+Operand::Operand(Compiler& compiler, const Value& form) {
+  if (form.IsSymbol()) {
+    symbol_ = form.AsSymbol();
+  } else if (form.IsCons()) {
+    code_ = compiler.Compile(form);
+  } else {
+    constant_ = form;
+  }
+}
+
+std::vector<Operand> Compiler::CompileOperands(const Value& expressions) {
+  std::vector<Operand> code;
+  for (const Value& expression : Elements(expressions)) code.emplace_back(*this, expression);
   return code;
 }
 

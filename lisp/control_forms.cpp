@@ -107,13 +107,13 @@ class SetqNode : public Node {
   Value Run(Interpreter& in) const override {
     Value result;
     for (const auto& [symbol, code] : pairs_) {
-      result = code->Evaluate(in);
+      result = code.Evaluate(in);
       symbol->value = result;
     }
     if (error_) throw *error_;
     return result;
   }
-  std::vector<std::pair<Symbol*, NodePtr>> pairs_;
+  std::vector<std::pair<Symbol*, Operand>> pairs_;
   std::optional<LispError> error_;
 };
 
@@ -130,7 +130,7 @@ NodePtr Setq(Compiler& c, const Value& operands) {
         throw LispError(ErrorKind::kConstant, "attempt to set a constant");
       }
       Symbol* symbol = SymbolArgument(target);
-      node->pairs_.emplace_back(symbol, c.Compile(rest.AsCons().car));
+      node->pairs_.emplace_back(symbol, Operand(c, rest.AsCons().car));
       pair = &rest.AsCons().cdr;
     }
   } catch (const LispError& error) {

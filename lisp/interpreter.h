@@ -115,4 +115,11 @@ inline Value Node::Evaluate(Interpreter& in) const {
   return Run(in);
 }
 
+inline Value Operand::Evaluate(Interpreter& in) const {
+  in.CountStep();
+  if (symbol_) return symbol_->value;
+  if (code_) return code_->Run(in);
+  return constant_;
+}
+
 }  // namespace zav::lisp
