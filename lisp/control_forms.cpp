@@ -117,6 +117,20 @@ class SetqNode : public Node {
   std::optional<LispError> error_;
 };
 
+// The common (setq symbol value), without the loop.
+class SetOneNode : public Node {
+ public:
+  SetOneNode(Symbol* symbol, Operand code) : symbol_(symbol), code_(std::move(code)) {}
+  Value Run(Interpreter& in) const override {
+    symbol_->value = code_.Evaluate(in);
+    return symbol_->value;
+  }
+
+ private:
+  Symbol* symbol_;
+  Operand code_;
+};
+
 NodePtr Setq(Compiler& c, const Value& operands) {
   auto node = std::make_unique<SetqNode>();
   const Value* pair = &operands;
@@ -135,6 +149,10 @@ NodePtr Setq(Compiler& c, const Value& operands) {
     }
   } catch (const LispError& error) {
     node->error_ = error;
+  }
+  if (node->pairs_.size() == 1 && !node->error_) {
+    auto [symbol, code] = std::move(node->pairs_.front());
+    return std::make_unique<SetOneNode>(symbol, std::move(code));
   }
   return node;
 }

@@ -121,13 +121,21 @@ void StringBuffer::operator delete(void* block) { FreeBlockMemory(block); }
 void* Cons::operator new(size_t) { return AllocateBlock(); }
 void Cons::operator delete(void* cell) { FreeBlockMemory(cell); }
 
-String::String(std::string_view text) : size_(text.size()) {
-  if (text.empty()) return;
-  buffer_ = new StringBuffer();
-  Reserve(*buffer_, text.size());
-  CopyBytes(buffer_->data, text.data(), text.size());
-  buffer_->used = text.size();
+namespace {
+
+// A buffer holding a copy of `text`; null for the empty text.
+StringBuffer* NewBuffer(std::string_view text) {
+  if (text.empty()) return nullptr;
+  auto* buffer = new StringBuffer();
+  Reserve(*buffer, text.size());
+  CopyBytes(buffer->data, text.data(), text.size());
+  buffer->used = text.size();
+  return buffer;
 }
+
+}  // namespace
+
+String::String(std::string_view text) : buffer_(NewBuffer(text)), size_(text.size()) {}
 
 String::String(const String& other) : buffer_(other.buffer_), size_(other.size_) {
   if (buffer_) ++buffer_->holders;
@@ -208,17 +216,11 @@ Value::Value(String s) : type_(Type::kString) {
   s.size_ = 0;
 }
 
-Value Value::Adopt(Cons* cons) {
+Value Value::Text(std::string_view text) {
   Value v;
-  v.type_ = Type::kList;
-  v.shared_ = cons;
-  return v;
-}
-
-Value Value::Adopt(const Function* function) {
-  Value v;
-  v.type_ = Type::kFunction;
-  v.shared_ = function;
+  v.type_ = Type::kString;
+  v.shared_ = NewBuffer(text);
+  v.size_ = text.size();
   return v;
 }
 
@@ -284,8 +286,6 @@ Cons::~Cons() {
   }
   draining_cells = false;
 }
-
-Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
 
 Value MakeList(std::span<const Value> elements) {
   ListBuilder list;

@@ -88,7 +88,7 @@ class Value {
   Value(String s);
   Value(Symbol* s) : type_(Type::kSymbol) { symbol_ = s; }
   Value(EntityName e) : type_(Type::kEntity) { entity_ = e.id; }
-  static Value Text(std::string_view text) { return Value(String(text)); }
+  static Value Text(std::string_view text);
   // Takes one hold of a cell or function (the caller's, as counted at its creation).
   static Value Adopt(Cons* cons);
   static Value Adopt(const Function* function);
@@ -146,6 +146,7 @@ class Value {
 
  private:
   friend struct Cons;
+  Value(Type type, const Shared* shared) : type_(type) { shared_ = shared; }
   // The cell when this value is its only holder (this value becomes nil), else null.
   Cons* TakeUniqueCons();
   bool HoldsShared() const {
@@ -214,7 +215,7 @@ struct Function : Shared {
   mutable std::unique_ptr<Node> compiled_body;
 };
 
-Value MakeCons(Value car, Value cdr);
+inline Value MakeCons(Value car, Value cdr);
 // The list of the given elements.
 Value MakeList(std::span<const Value> elements);
 
@@ -258,6 +259,9 @@ class Elements {
   const Value& list_;
 };
 
+inline Value Value::Adopt(Cons* cons) { return Value(Type::kList, cons); }
+inline Value Value::Adopt(const Function* function) { return Value(Type::kFunction, function); }
+inline Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
 inline const Cons& Value::AsCons() const { return *static_cast<const Cons*>(shared_); }
 inline const Function& Value::AsFunction() const { return *static_cast<const Function*>(shared_); }
 
