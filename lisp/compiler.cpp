@@ -126,18 +126,21 @@ class CallNode : public Node {
   mutable std::shared_ptr<const Node> special_code_;
 };
 
-template <size_t... Arity>
-NodePtr MakeFixedCallNode(Compiler& compiler, const Value& form, size_t arity, std::index_sequence<Arity...>) {
-  NodePtr node;
-  ((arity == Arity ? (node = std::make_unique<CallNode<Arity>>(compiler, form), true) : false) || ...);
-  return node;
+// The call node of the form's own arity, from `Arity` up.
+template <size_t Arity = 0>
+NodePtr MakeCallNodeOfArity(Compiler& compiler, const Value& form, size_t arity) {
+  if constexpr (Arity > kMaxFixedArity) {
+    return std::make_unique<CallNode<kAnyArity>>(compiler, form);
+  } else {
+    if (arity == Arity) return std::make_unique<CallNode<Arity>>(compiler, form);
+    return MakeCallNodeOfArity<Arity + 1>(compiler, form, arity);
+  }
 }
 
 NodePtr MakeCallNode(Compiler& compiler, const Value& form) {
   size_t arity = 0;
   for ([[maybe_unused]] const Value& argument : Elements(form.AsCons().cdr)) ++arity;
-  if (arity > kMaxFixedArity) return std::make_unique<CallNode<kAnyArity>>(compiler, form);
-  return MakeFixedCallNode(compiler, form, arity, std::make_index_sequence<kMaxFixedArity + 1>());
+  return MakeCallNodeOfArity(compiler, form, arity);
 }
 
 // A form whose head symbol held a special form when it was compiled. Should the symbol hold
