@@ -1,7 +1,6 @@
 // Strings and number texts. Strings are UTF-8: lengths and positions count characters.
 // Number texts always use a point, whatever the user's locale.
 #include <algorithm>
-#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -41,11 +40,9 @@ size_t ByteOffset(std::string_view text, size_t index) {
 }
 
 Value Strcat(Interpreter&, Args args) {
+  for (const Value& a : args) StringArgument(a);
   if (args.empty()) return Value::Text("");
-  StringArgument(args[0]);
-  boost::container::small_vector<std::string_view, 8> tails(args.size() - 1);
-  for (size_t i = 1; i < args.size(); ++i) tails[i - 1] = StringArgument(args[i]);
-  return Value(args[0].AsString().Append(std::span<const std::string_view>(tails.data(), tails.size())));
+  return Value(args[0].AsString().Append(args.subspan(1)));
 }
 
 Value Strlen(Interpreter&, Args args) {

@@ -168,24 +168,19 @@ String::~String() {
   if (buffer_ && --buffer_->holders == 0) FreeBuffer(buffer_);
 }
 
-String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
-
-String String::Append(std::span<const std::string_view> tails) const {
+String String::Append(std::span<const Value> tails) const {
   size_t extra = 0;
-  for (std::string_view tail : tails) extra += tail.size();
+  for (const Value& tail : tails) extra += tail.TextView().size();
   if (extra == 0) return *this;
   String result;
   if (buffer_ && buffer_->used == size_) {
-    // This view ends where the buffer ends: grow the buffer in place. A tail that lies in
-    // the buffer itself is taken from its new place, since growing may move the buffer.
-    const char* old_data = buffer_->data;
-    const size_t old_used = buffer_->used;
+    // This view ends where the buffer ends: grow the buffer in place. The tails' texts are
+    // read after the growth, so that a tail sharing this buffer is read from its new place.
     Reserve(*buffer_, extra);
-    for (std::string_view tail : tails) {
+    for (const Value& value : tails) {
+      const std::string_view tail = value.TextView();
       if (tail.empty()) continue;  // an empty view may have no data at all
-      const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
-      const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
-      CopyBytes(buffer_->data + buffer_->used, from, tail.size());
+      CopyBytes(buffer_->data + buffer_->used, tail.data(), tail.size());
       buffer_->used += tail.size();
     }
     result.buffer_ = buffer_;
@@ -195,7 +190,8 @@ String String::Append(std::span<const std::string_view> tails) const {
     Reserve(*grown, size_ + extra);
     if (size_ > 0) CopyBytes(grown->data, buffer_->data, size_);
     grown->used = size_;
-    for (std::string_view tail : tails) {
+    for (const Value& value : tails) {
+      const std::string_view tail = value.TextView();
       if (tail.empty()) continue;
       CopyBytes(grown->data + grown->used, tail.data(), tail.size());
       grown->used += tail.size();

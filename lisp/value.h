@@ -67,9 +67,8 @@ class String {
 
   std::string_view View() const { return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view(); }
   size_t Size() const { return size_; }
-  String Append(std::string_view tail) const;
-  // The same, with several tails at once (one growth of the buffer).
-  String Append(std::span<const std::string_view> tails) const;
+  // This text followed by the texts of `tails` (string values), in one growth of the buffer.
+  String Append(std::span<const Value> tails) const;
   bool SameStorage(const String& other) const { return buffer_ == other.buffer_ && size_ == other.size_; }
 
  private:
