@@ -77,7 +77,8 @@ class String {
   size_t size_ = 0;
 };
 
-enum class Type : uint8_t { kNil, kInt, kReal, kString, kSymbol, kList, kEntity, kFunction };
+// The kinds from kString on hold shared storage.
+enum class Type : uint8_t { kNil, kInt, kReal, kSymbol, kEntity, kString, kList, kFunction };
 
 class Value {
  public:
@@ -148,12 +149,7 @@ class Value {
   Value(Type type, const Shared* shared) : type_(type) { shared_ = shared; }
   // The cell when this value is its only holder (this value becomes nil), else null.
   Cons* TakeUniqueCons();
-  bool HoldsShared() const {
-    constexpr unsigned kShared = (1u << static_cast<unsigned>(Type::kString)) |
-                                 (1u << static_cast<unsigned>(Type::kList)) |
-                                 (1u << static_cast<unsigned>(Type::kFunction));
-    return ((1u << static_cast<unsigned>(type_)) & kShared) != 0 && shared_ != nullptr;
-  }
+  bool HoldsShared() const { return type_ >= Type::kString && shared_ != nullptr; }
   void Release() {
     if (HoldsShared() && --shared_->holders == 0) Destroy();
   }
