@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lisp/copy_bytes.h"
+
 namespace zav::lisp {
 namespace {
 
@@ -53,20 +55,23 @@ void WriteEightDigits(uint32_t number, char* out) {
   WritePair(static_cast<uint32_t>(fixed >> 32), out + 6);
 }
 
-// The `count` lowest decimal digits of `number`, leading zeros included: eight at a time,
-// the leading rest two at a time, all in 32-bit arithmetic.
-void WriteDigits(uint64_t number, int count, char* out) {
-  while (count >= 8) {
-    count -= 8;
-    WriteEightDigits(static_cast<uint32_t>(number % 100000000), out + count);
-    number /= 100000000;
+// The 16 decimal digits of `number` (below 10^16), leading zeros included.
+void WriteSixteenDigits(uint64_t number, char* out) {
+  const uint64_t high = number / 100000000;
+  WriteEightDigits(static_cast<uint32_t>(high), out);
+  WriteEightDigits(static_cast<uint32_t>(number - high * 100000000), out + 8);
+}
+
+// The `count` (1 to 16) lowest decimal digits of `number` (below 10^count), leading zeros
+// included: written as eight or sixteen, of which the last `count` are kept.
+void WriteLowDigits(uint64_t number, int count, char* out) {
+  char digits[16];
+  if (count <= 8) {
+    WriteEightDigits(static_cast<uint32_t>(number), digits + 8);
+  } else {
+    WriteSixteenDigits(number, digits);
   }
-  auto rest = static_cast<uint32_t>(number);
-  for (; count >= 2; count -= 2) {
-    WritePair(rest % 100, out + count - 2);
-    rest /= 100;
-  }
-  if (count == 1) out[0] = static_cast<char>('0' + rest % 10);
+  CopyBytes(out, digits + 16 - count, static_cast<size_t>(count));
 }
 
 // The number of decimal digits of `number` (at most 10^16), 1 for 0.
@@ -108,11 +113,14 @@ size_t WriteFixedNotation(double value, int precision, char* out) {
   char* at = out;
   if (bits >> 63) *at++ = '-';
   const int integer_digits = DigitCount(integer);
-  WriteDigits(integer, integer_digits, at);
+  WriteLowDigits(integer, integer_digits, at);
   at += integer_digits;
   if (precision > 0) {
     *at++ = '.';
-    WriteDigits(decimals, precision, at);
+    // The decimals moved to the front of 16 digits, of which the first `precision` are kept.
+    char digits[16];
+    WriteSixteenDigits(decimals * kPowersOfTen[16 - precision], digits);
+    CopyBytes(at, digits, static_cast<size_t>(precision));
     at += precision;
   }
   return static_cast<size_t>(at - out);
