@@ -175,9 +175,10 @@ class SpecialFormNode : public Node {
 }  // namespace
 
 Value BodyNode::Run(Interpreter& in) const {
-  Value result;
-  for (const NodePtr& expression : body_) result = expression->Evaluate(in);
-  return result;
+  if (body_.empty()) return Value();
+  // The values before the last are dropped as they come.
+  for (size_t i = 0; i + 1 < body_.size(); ++i) body_[i]->Evaluate(in);
+  return body_.back()->Evaluate(in);
 }
 
 NodePtr Compiler::Compile(const Value& form) {
