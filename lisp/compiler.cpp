@@ -23,7 +23,8 @@ class SymbolNode : public Node {
 
 NodePtr MakeCallNode(Compiler& compiler, const Value& form);
 
-// Arguments of a call evaluated into this frame: no allocation and no bookkeeping per call.
+// A call of up to kMaxFixedArity arguments evaluates them into an array of their count in its
+// own frame, without allocation; a longer one into a vector.
 constexpr size_t kAnyArity = static_cast<size_t>(-1);
 constexpr size_t kMaxFixedArity = 6;
 
