@@ -33,16 +33,6 @@ enum class Op { kAdd, kSubtract, kMultiply, kDivide, kRemainder };
 // Folds the operation over the arguments from the left, in integers while both sides are
 // integers. Every argument is checked first, so a non-number is reported wherever it stands.
 Value Fold(Args args, Op op) {
-  // Two reals, the common case of coordinates and distances, without the general loop.
-  if (args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal) {
-    const double x = args[0].AsReal(), y = args[1].AsReal();
-    switch (op) {
-      case Op::kAdd: return Value(x + y);
-      case Op::kSubtract: return Value(x - y);
-      case Op::kMultiply: return Value(x * y);
-      default: break;
-    }
-  }
   for (const Value& a : args) NumberArgument(a);
   Value acc = args[0];
   for (size_t i = 1; i < args.size(); ++i) {
@@ -82,8 +72,21 @@ Value Fold(Args args, Op op) {
   return acc;
 }
 
-Value Add(Interpreter&, Args args) { return args.empty() ? Value(0) : Fold(args, Op::kAdd); }
-Value Multiply(Interpreter&, Args args) { return args.empty() ? Value(0) : Fold(args, Op::kMultiply); }
+// Two reals, the common case of coordinates and distances, go without the general loop.
+bool TwoReals(Args args) {
+  return args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal;
+}
+
+Value Add(Interpreter&, Args args) {
+  if (TwoReals(args)) return Value(args[0].AsReal() + args[1].AsReal());
+  return args.empty() ? Value(0) : Fold(args, Op::kAdd);
+}
+
+Value Multiply(Interpreter&, Args args) {
+  if (TwoReals(args)) return Value(args[0].AsReal() * args[1].AsReal());
+  return args.empty() ? Value(0) : Fold(args, Op::kMultiply);
+}
+
 Value Divide(Interpreter&, Args args) { return args.empty() ? Value(0) : Fold(args, Op::kDivide); }
 Value Remainder(Interpreter&, Args args) { return args.empty() ? Value(0) : Fold(args, Op::kRemainder); }
 
@@ -93,6 +96,7 @@ Value Negate(const Value& v) {
 }
 
 Value Subtract(Interpreter&, Args args) {
+  if (TwoReals(args)) return Value(args[0].AsReal() - args[1].AsReal());
   if (args.empty()) return Value(0);
   if (args.size() == 1) return Negate(args[0]);
   return Fold(args, Op::kSubtract);
@@ -147,8 +151,8 @@ int Compare(const Value& a, const Value& b) {
 // True when every neighbouring pair satisfies the relation.
 template <class Relation>
 Value Chain(Interpreter& in, Args args, Relation relation) {
-  // Two reals, as a loop's test compares them, without the general comparison.
-  if (args.size() == 2 && args[0].GetType() == Type::kReal && args[1].GetType() == Type::kReal) {
+  // As a loop's test compares them.
+  if (TwoReals(args)) {
     const double x = args[0].AsReal(), y = args[1].AsReal();
     return Truth(in, relation((x > y) - (x < y)));
   }

@@ -1,5 +1,10 @@
 // Compiling expressions: atoms and symbols, calls of functions, and the forms of the special
 // forms (whose own compilers live with them).
+#include <array>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include "lisp/interpreter.h"
 #include "lisp/node.h"
 #include "lisp/printer.h"
@@ -16,9 +21,18 @@ class SymbolNode : public Node {
   Symbol* symbol_;
 };
 
+NodePtr MakeCallNode(Compiler& compiler, const Value& form);
+
+// A call of up to kMaxFixedArity arguments evaluates them into an array of their count in its
+// own frame, without allocation; a longer one into a vector.
+constexpr size_t kAnyArity = static_cast<size_t>(-1);
+constexpr size_t kMaxFixedArity = 6;
+
 // A call whose function is found when it runs: the value of the head symbol, the value of a
 // head expression ((lambda ...) or ((car fs) 1)), or a function value standing as the head.
 // A head that turns out to hold a special form has the form compiled then (and kept).
+// `Arity` is the number of arguments, or kAnyArity for a call of more than kMaxFixedArity.
+template <size_t Arity>
 class CallNode : public Node {
  public:
   CallNode(Compiler& compiler, const Value& form) : form_(form) {
@@ -28,11 +42,25 @@ class CallNode : public Node {
     } else if (head.IsCons()) {
       head_code_ = compiler.Compile(head);
     }
-    arguments_ = compiler.CompileEach(form.AsCons().cdr);
+    std::vector<Operand> arguments = compiler.CompileOperands(form.AsCons().cdr);
+    if constexpr (Arity == kAnyArity) {
+      arguments_ = std::move(arguments);
+    } else {
+      std::move(arguments.begin(), arguments.end(), arguments_.begin());
+    }
   }
 
   Value Run(Interpreter& in) const override {
     Interpreter::DepthGuard depth(in);
+    if (head_symbol_) {
+      // A built-in function is called through its function pointer, taken before the
+      // arguments are evaluated: there is nothing to hold while they are.
+      const Value& head = head_symbol_->value;
+      if (head.IsFunction() && head.AsFunction().kind == Function::Kind::kBuiltin) {
+        const BuiltinFunction builtin = head.AsFunction().builtin;
+        return WithArguments(in, [&](std::span<const Value> values) { return builtin(in, values); });
+      }
+    }
     // The function value is held for the whole call, since evaluating the arguments may
     // redefine the symbol that named it.
     Value function = FunctionValue(in);
@@ -42,36 +70,30 @@ class CallNode : public Node {
       const std::shared_ptr<const Node> code = SpecialFormCode(in, function);
       return code->Run(in);
     }
-    if (arguments_.size() > kInlineArguments) return CallWithManyArguments(in, f);
-    // The evaluated arguments live in this frame: no allocation and no bookkeeping per call.
-    union Slots {
-      Slots() {}
-      ~Slots() {}
-      Value values[kInlineArguments];
-    } slots;
-    struct Evaluated {
-      Value* values;
-      size_t count = 0;
-      ~Evaluated() {
-        while (count > 0) values[--count].~Value();
-      }
-    } evaluated{slots.values};
-    for (const NodePtr& argument : arguments_) {
-      new (&slots.values[evaluated.count]) Value(argument->Evaluate(in));
-      ++evaluated.count;
-    }
-    const std::span<const Value> values(slots.values, evaluated.count);
-    return f.kind == Function::Kind::kBuiltin ? f.builtin(in, values) : in.CallFunction(f, values);
+    return WithArguments(in, [&](std::span<const Value> values) { return in.CallFunction(f, values); });
   }
 
  private:
-  static constexpr size_t kInlineArguments = 6;
+  // Evaluates the arguments in order and passes them to `call`.
+  template <class Call>
+  Value WithArguments(Interpreter& in, const Call& call) const {
+    if constexpr (Arity == kAnyArity) {
+      std::vector<Value> arguments;
+      arguments.reserve(arguments_.size());
+      for (const Operand& argument : arguments_) arguments.push_back(argument.Evaluate(in));
+      return call(std::span<const Value>(arguments));
+    } else if constexpr (Arity == 0) {
+      return call(std::span<const Value>());
+    } else {
+      return EvaluatedInOrder(in, call, std::make_index_sequence<Arity>());
+    }
+  }
 
-  Value CallWithManyArguments(Interpreter& in, const Function& f) const {
-    std::vector<Value> arguments;
-    arguments.reserve(arguments_.size());
-    for (const NodePtr& argument : arguments_) arguments.push_back(argument->Evaluate(in));
-    return in.CallFunction(f, arguments);
+  template <class Call, size_t... Index>
+  Value EvaluatedInOrder(Interpreter& in, const Call& call, std::index_sequence<Index...>) const {
+    // The elements of a braced list are evaluated left to right.
+    const Value values[] = {arguments_[Index].Evaluate(in)...};
+    return call(std::span<const Value>(values, Arity));
   }
 
   Value FunctionValue(Interpreter& in) const {
@@ -100,10 +122,27 @@ class CallNode : public Node {
   Value form_;
   Symbol* head_symbol_ = nullptr;
   NodePtr head_code_;
-  std::vector<NodePtr> arguments_;
+  std::conditional_t<Arity == kAnyArity, std::vector<Operand>, std::array<Operand, Arity>> arguments_;
   mutable Value special_;  // the special form that special_code_ was compiled for
   mutable std::shared_ptr<const Node> special_code_;
 };
+
+// The call node of the form's own arity, from `Arity` up.
+template <size_t Arity = 0>
+NodePtr MakeCallNodeOfArity(Compiler& compiler, const Value& form, size_t arity) {
+  if constexpr (Arity > kMaxFixedArity) {
+    return std::make_unique<CallNode<kAnyArity>>(compiler, form);
+  } else {
+    if (arity == Arity) return std::make_unique<CallNode<Arity>>(compiler, form);
+    return MakeCallNodeOfArity<Arity + 1>(compiler, form, arity);
+  }
+}
+
+NodePtr MakeCallNode(Compiler& compiler, const Value& form) {
+  size_t arity = 0;
+  for ([[maybe_unused]] const Value& argument : Elements(form.AsCons().cdr)) ++arity;
+  return MakeCallNodeOfArity(compiler, form, arity);
+}
 
 // A form whose head symbol held a special form when it was compiled. Should the symbol hold
 // something else when the form runs, it runs as the call it then is.
@@ -121,7 +160,7 @@ class SpecialFormNode : public Node {
     }
     if (!as_call_) {
       Compiler compiler(in);
-      as_call_ = std::make_unique<CallNode>(compiler, form_);
+      as_call_ = MakeCallNode(compiler, form_);
     }
     return as_call_->Run(in);
   }
@@ -137,9 +176,10 @@ class SpecialFormNode : public Node {
 }  // namespace
 
 Value BodyNode::Run(Interpreter& in) const {
-  Value result;
-  for (const NodePtr& expression : body_) result = expression->Evaluate(in);
-  return result;
+  if (body_.empty()) return Value();
+  // The values before the last are dropped as they come.
+  for (size_t i = 0; i + 1 < body_.size(); ++i) body_[i]->Evaluate(in);
+  return body_.back()->Evaluate(in);
 }
 
 NodePtr Compiler::Compile(const Value& form) {
@@ -168,7 +208,7 @@ NodePtr Compiler::CompileList(const Value& form) {
       head.AsSymbol()->value.AsFunction().kind == Function::Kind::kSpecial) {
     return std::make_unique<SpecialFormNode>(*this, form);
   }
-  return std::make_unique<CallNode>(*this, form);
+  return MakeCallNode(*this, form);
 }
 
 NodePtr Compiler::CompileSpecial(const Function& special, const Value& operands) {
@@ -182,6 +222,22 @@ NodePtr Compiler::CompileSpecial(const Function& special, const Value& operands)
 std::vector<NodePtr> Compiler::CompileEach(const Value& expressions) {
   std::vector<NodePtr> code;
   for (const Value& expression : Elements(expressions)) code.push_back(Compile(expression));
+  return code;
+}
+
+Operand::Operand(Compiler& compiler, const Value& form) {
+  if (form.IsSymbol()) {
+    symbol_ = form.AsSymbol();
+  } else if (form.IsCons()) {
+    code_ = compiler.Compile(form);
+  } else {
+    constant_ = form;
+  }
+}
+
+std::vector<Operand> Compiler::CompileOperands(const Value& expressions) {
+  std::vector<Operand> code;
+  for (const Value& expression : Elements(expressions)) code.emplace_back(*this, expression);
   return code;
 }
 

@@ -107,14 +107,28 @@ class SetqNode : public Node {
   Value Run(Interpreter& in) const override {
     Value result;
     for (const auto& [symbol, code] : pairs_) {
-      result = code->Evaluate(in);
+      result = code.Evaluate(in);
       symbol->value = result;
     }
     if (error_) throw *error_;
     return result;
   }
-  std::vector<std::pair<Symbol*, NodePtr>> pairs_;
+  std::vector<std::pair<Symbol*, Operand>> pairs_;
   std::optional<LispError> error_;
+};
+
+// The common (setq symbol value), without the loop.
+class SetOneNode : public Node {
+ public:
+  SetOneNode(Symbol* symbol, Operand code) : symbol_(symbol), code_(std::move(code)) {}
+  Value Run(Interpreter& in) const override {
+    symbol_->value = code_.Evaluate(in);
+    return symbol_->value;
+  }
+
+ private:
+  Symbol* symbol_;
+  Operand code_;
 };
 
 NodePtr Setq(Compiler& c, const Value& operands) {
@@ -130,11 +144,15 @@ NodePtr Setq(Compiler& c, const Value& operands) {
         throw LispError(ErrorKind::kConstant, "attempt to set a constant");
       }
       Symbol* symbol = SymbolArgument(target);
-      node->pairs_.emplace_back(symbol, c.Compile(rest.AsCons().car));
+      node->pairs_.emplace_back(symbol, Operand(c, rest.AsCons().car));
       pair = &rest.AsCons().cdr;
     }
   } catch (const LispError& error) {
     node->error_ = error;
+  }
+  if (node->pairs_.size() == 1 && !node->error_) {
+    auto [symbol, code] = std::move(node->pairs_.front());
+    return std::make_unique<SetOneNode>(symbol, std::move(code));
   }
   return node;
 }

@@ -140,10 +140,8 @@ void Interpreter::DefineSpecial(std::string_view name, SpecialForm form) {
   symbols_.Intern(name)->value = Value::Adopt(f);
 }
 
-const Curve* Interpreter::CurveOf(EntityName entity) {
+const Curve* Interpreter::FindCurve(EntityName entity) {
   if (!drawing_) return nullptr;
-  // A loop asks for the same curve again and again: the last one is at hand.
-  if (last_curve_ && entity.id == last_curve_id_) return last_curve_;
   auto [it, added] = curves_.try_emplace(entity.id);
   if (added) it->second = drawing_->CurveOf(entity);
   last_curve_id_ = entity.id;

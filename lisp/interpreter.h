@@ -61,7 +61,11 @@ class Interpreter {
   void DefineSpecial(std::string_view name, SpecialForm form);
   Drawing* GetDrawing() const { return drawing_; }
   // The curve of an entity, kept for the rest of the evaluation; null when it is none.
-  const Curve* CurveOf(EntityName entity);
+  const Curve* CurveOf(EntityName entity) {
+    // A loop asks for the same curve again and again: the last one is at hand.
+    if (last_curve_ && entity.id == last_curve_id_) return last_curve_;
+    return FindCurve(entity);
+  }
 
   // For compiled code: the step of one expression, and the nesting of one call.
   void CountStep() {
@@ -75,6 +79,7 @@ class Interpreter {
   class TopLevel;
   Value CallUser(const Function& function, std::span<const Value> arguments);
   void RecheckBudget();
+  const Curve* FindCurve(EntityName entity);
 
   SymbolTable symbols_;
   Symbol* t_;
@@ -113,6 +118,13 @@ class Interpreter::DepthGuard {
 inline Value Node::Evaluate(Interpreter& in) const {
   in.CountStep();
   return Run(in);
+}
+
+inline Value Operand::Evaluate(Interpreter& in) const {
+  in.CountStep();
+  if (symbol_) return symbol_->value;
+  if (code_) return code_->Run(in);
+  return constant_;
 }
 
 }  // namespace zav::lisp

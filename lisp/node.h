@@ -54,6 +54,24 @@ class ThrowNode : public Node {
   LispError error_;
 };
 
+class Compiler;
+
+// The code of an expression in operand position (an argument, the value of a setq): a
+// symbol's value and a constant are read in place, any other expression runs its node. It
+// evaluates exactly as the expression's node would, one step included, without a call
+// through the node for the most common operands.
+class Operand {
+ public:
+  Operand() = default;  // the constant nil
+  Operand(Compiler& compiler, const Value& form);
+  Value Evaluate(Interpreter& in) const;
+
+ private:
+  Symbol* symbol_ = nullptr;
+  NodePtr code_;
+  Value constant_;
+};
+
 class Compiler {
  public:
   explicit Compiler(Interpreter& in) : in_(in) {}
@@ -63,6 +81,7 @@ class Compiler {
   // The code of a list of expressions, evaluated in turn.
   std::unique_ptr<BodyNode> CompileBody(const Value& body);
   std::vector<NodePtr> CompileEach(const Value& expressions);
+  std::vector<Operand> CompileOperands(const Value& expressions);
   // The code of a special form's operands; an error in them is raised when the code runs.
   NodePtr CompileSpecial(const Function& special, const Value& operands);
 

@@ -1,8 +1,6 @@
 // Strings and number texts. Strings are UTF-8: lengths and positions count characters.
 // Number texts always use a point, whatever the user's locale.
 #include <algorithm>
-#include <bit>
-#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "common/text.h"
 #include "lisp/arguments.h"
 #include "lisp/builtins.h"
+#include "lisp/fixed_notation.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
 
@@ -43,9 +42,7 @@ size_t ByteOffset(std::string_view text, size_t index) {
 Value Strcat(Interpreter&, Args args) {
   for (const Value& a : args) StringArgument(a);
   if (args.empty()) return Value::Text("");
-  boost::container::small_vector<std::string_view, 8> tails;
-  for (size_t i = 1; i < args.size(); ++i) tails.push_back(args[i].TextView());
-  return Value(args[0].AsString().Append(std::span<const std::string_view>(tails.data(), tails.size())));
+  return Value(args[0].AsString().Append(args.subspan(1)));
 }
 
 Value Strlen(Interpreter&, Args args) {
@@ -82,82 +79,9 @@ size_t DropNegativeZero(char* text, size_t size) {
   return size - 1;
 }
 
-// The `count` lowest decimal digits of `number`, leading zeros included, two at a time.
-void WriteDigits(uint64_t number, int count, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  int i = count;
-  for (; i >= 2; i -= 2) {
-    const auto pair = static_cast<size_t>(number % 100) * 2;
-    number /= 100;
-    out[i - 2] = kPairs[pair];
-    out[i - 1] = kPairs[pair + 1];
-  }
-  if (i == 1) out[0] = static_cast<char>('0' + number % 10);
-}
-
-// Fixed notation with `precision` decimals of the exact binary value, rounded half to even
-// (as std::to_chars writes it), for numbers below 2^53 whose fraction has at most 60 bits:
-// survey coordinates and lengths. 64-bit integer arithmetic only; 0 (nothing written) otherwise.
-size_t ExactFixedText(double value, int precision, char* out) {
-  static constexpr uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
-      1000000ull, 10000000ull, 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
-      1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
-      10000000000000000ull};
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const bool negative = bits >> 63;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  if (biased == 0 && mantissa != 0) return 0;  // subnormal
-  if (biased != 0) mantissa |= uint64_t{1} << 52;
-  const int exponent = biased == 0 ? 0 : biased - 1075;  // value = mantissa * 2^exponent
-  if (exponent > 0 || exponent < -60) return 0;
-  const int shift = -exponent;
-  const uint64_t mask = shift == 0 ? 0 : (uint64_t{1} << shift) - 1;
-  uint64_t integer = shift == 0 ? mantissa : mantissa >> shift;
-  // The decimals digit group by digit group: the fraction's remainder (below 2^shift) times
-  // 10^group stays below 2^64.
-  const int group = static_cast<int>((64 - shift) * 30103 / 100000);
-  uint64_t rest = mantissa & mask;
-  uint64_t decimals = 0;
-  for (int left = precision; left > 0 && shift > 0;) {
-    const int digits = std::min(left, group);
-    rest *= kPowersOfTen[digits];
-    decimals = decimals * kPowersOfTen[digits] + (rest >> shift);
-    rest &= mask;
-    left -= digits;
-  }
-  if (shift > 0) {
-    const uint64_t half = uint64_t{1} << (shift - 1);
-    // The digit that decides a tie is the last one written: of the integer without decimals.
-    const bool odd = ((precision == 0 ? integer : decimals) & 1) != 0;
-    if (rest > half || (rest == half && odd)) ++decimals;
-  }
-  if (decimals == kPowersOfTen[precision]) {
-    decimals = 0;
-    ++integer;
-  }
-  char* at = out;
-  if (negative) *at++ = '-';
-  at = std::to_chars(at, at + 24, integer).ptr;
-  if (precision > 0) {
-    *at++ = '.';
-    WriteDigits(decimals, precision, at);
-    at += precision;
-  }
-  return static_cast<size_t>(at - out);
-}
-
 Value DecimalText(double value, int precision) {
-  // Fixed notation of a double is at most 309 digits before the point.
-  char buffer[400];
-  size_t size = ExactFixedText(value, precision, buffer);
-  if (size == 0) {
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    size = static_cast<size_t>(result.ptr - buffer);
-  }
+  char buffer[kFixedNotationCapacity];
+  const size_t size = WriteFixedNotation(value, precision, buffer);
   return Value::Text(std::string_view(buffer, DropNegativeZero(buffer, size)));
 }
 

@@ -1,25 +1,15 @@
 #include "lisp/value.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "lisp/copy_bytes.h"
 #include "lisp/lisp_error.h"
 #include "lisp/node.h"
 
 namespace zav::lisp {
-
-// A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
-struct StringBuffer : Shared {
-  static constexpr size_t kInlineCapacity = 32;
-  size_t used = 0;  // bytes written so far; views see a prefix of them
-  size_t capacity = kInlineCapacity;
-  char* data = inline_data;
-  char inline_data[kInlineCapacity];
-
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
-};
 
 namespace {
 
@@ -81,18 +71,21 @@ int64_t LiveDataBytes() { return live_bytes; }
 
 namespace {
 
-// Makes room for `extra` more bytes after `used`, keeping the bytes written so far.
+// Makes room for `extra` more bytes after `used`, keeping the bytes written so far. A text
+// on the heap grows by realloc, which moves the pages of a large one instead of copying it.
 void Reserve(StringBuffer& buffer, size_t extra) {
   if (buffer.capacity - buffer.used >= extra) return;
-  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
-  char* data = static_cast<char*>(::operator new(capacity));
-  std::memcpy(data, buffer.data, buffer.used);
-  if (buffer.data != buffer.inline_data) {
+  const size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
+  const bool on_heap = buffer.data != buffer.inline_data;
+  void* data = on_heap ? std::realloc(buffer.data, capacity) : std::malloc(capacity);
+  if (data == nullptr) throw std::bad_alloc();
+  if (on_heap) {
     live_bytes -= static_cast<int64_t>(buffer.capacity);
-    ::operator delete(buffer.data);
+  } else {
+    std::memcpy(data, buffer.data, buffer.used);
   }
   live_bytes += static_cast<int64_t>(capacity);
-  buffer.data = data;
+  buffer.data = static_cast<char*>(data);
   buffer.capacity = capacity;
 }
 
@@ -103,13 +96,21 @@ void StringBuffer::operator delete(void* block) { FreeBlockMemory(block); }
 void* Cons::operator new(size_t) { return AllocateBlock(); }
 void Cons::operator delete(void* cell) { FreeBlockMemory(cell); }
 
-String::String(std::string_view text) : size_(text.size()) {
-  if (text.empty()) return;
-  buffer_ = new StringBuffer();
-  Reserve(*buffer_, text.size());
-  std::memcpy(buffer_->data, text.data(), text.size());
-  buffer_->used = text.size();
+namespace {
+
+// A buffer holding a copy of `text`; null for the empty text.
+StringBuffer* NewBuffer(std::string_view text) {
+  if (text.empty()) return nullptr;
+  auto* buffer = new StringBuffer();
+  Reserve(*buffer, text.size());
+  CopyBytes(buffer->data, text.data(), text.size());
+  buffer->used = text.size();
+  return buffer;
 }
+
+}  // namespace
+
+String::String(std::string_view text) : buffer_(NewBuffer(text)), size_(text.size()) {}
 
 String::String(const String& other) : buffer_(other.buffer_), size_(other.size_) {
   if (buffer_) ++buffer_->holders;
@@ -131,7 +132,7 @@ namespace {
 void FreeBuffer(StringBuffer* buffer) {
   if (buffer->data != buffer->inline_data) {
     live_bytes -= static_cast<int64_t>(buffer->capacity);
-    ::operator delete(buffer->data);
+    std::free(buffer->data);
   }
   delete buffer;
 }
@@ -142,29 +143,19 @@ String::~String() {
   if (buffer_ && --buffer_->holders == 0) FreeBuffer(buffer_);
 }
 
-std::string_view String::View() const {
-  return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view();
-}
-
-
-String String::Append(std::string_view tail) const { return Append(std::span<const std::string_view>(&tail, 1)); }
-
-String String::Append(std::span<const std::string_view> tails) const {
+String String::Append(std::span<const Value> tails) const {
   size_t extra = 0;
-  for (std::string_view tail : tails) extra += tail.size();
+  for (const Value& tail : tails) extra += tail.TextView().size();
   if (extra == 0) return *this;
   String result;
   if (buffer_ && buffer_->used == size_) {
-    // This view ends where the buffer ends: grow the buffer in place. A tail that lies in
-    // the buffer itself is taken from its new place, since growing may move the buffer.
-    const char* old_data = buffer_->data;
-    const size_t old_used = buffer_->used;
+    // This view ends where the buffer ends: grow the buffer in place. The tails' texts are
+    // read after the growth, so that a tail sharing this buffer is read from its new place.
     Reserve(*buffer_, extra);
-    for (std::string_view tail : tails) {
+    for (const Value& value : tails) {
+      const std::string_view tail = value.TextView();
       if (tail.empty()) continue;  // an empty view may have no data at all
-      const bool inside = tail.data() >= old_data && tail.data() < old_data + old_used;
-      const char* from = inside ? buffer_->data + (tail.data() - old_data) : tail.data();
-      std::memmove(buffer_->data + buffer_->used, from, tail.size());
+      CopyBytes(buffer_->data + buffer_->used, tail.data(), tail.size());
       buffer_->used += tail.size();
     }
     result.buffer_ = buffer_;
@@ -172,11 +163,12 @@ String String::Append(std::span<const std::string_view> tails) const {
   } else {
     auto* grown = new StringBuffer();
     Reserve(*grown, size_ + extra);
-    if (size_ > 0) std::memcpy(grown->data, buffer_->data, size_);
+    if (size_ > 0) CopyBytes(grown->data, buffer_->data, size_);
     grown->used = size_;
-    for (std::string_view tail : tails) {
+    for (const Value& value : tails) {
+      const std::string_view tail = value.TextView();
       if (tail.empty()) continue;
-      std::memcpy(grown->data + grown->used, tail.data(), tail.size());
+      CopyBytes(grown->data + grown->used, tail.data(), tail.size());
       grown->used += tail.size();
     }
     result.buffer_ = grown;
@@ -195,17 +187,11 @@ Value::Value(String s) : type_(Type::kString) {
   s.size_ = 0;
 }
 
-Value Value::Adopt(Cons* cons) {
+Value Value::Text(std::string_view text) {
   Value v;
-  v.type_ = Type::kList;
-  v.shared_ = cons;
-  return v;
-}
-
-Value Value::Adopt(const Function* function) {
-  Value v;
-  v.type_ = Type::kFunction;
-  v.shared_ = function;
+  v.type_ = Type::kString;
+  v.shared_ = NewBuffer(text);
+  v.size_ = text.size();
   return v;
 }
 
@@ -215,10 +201,6 @@ String Value::AsString() const {
   text.size_ = size_;
   if (text.buffer_) ++text.buffer_->holders;
   return text;
-}
-
-std::string_view Value::TextView() const {
-  return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
 }
 
 void Value::Destroy() {
@@ -275,8 +257,6 @@ Cons::~Cons() {
   }
   draining_cells = false;
 }
-
-Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
 
 Value MakeList(std::span<const Value> elements) {
   ListBuilder list;

@@ -40,6 +40,18 @@ struct Shared {
   mutable uint32_t holders = 1;
 };
 
+// A string's bytes: short texts (most rtos results) in the block itself, longer ones on the heap.
+struct StringBuffer : Shared {
+  static constexpr size_t kInlineCapacity = 32;
+  size_t used = 0;  // bytes written so far; views see a prefix of them
+  size_t capacity = kInlineCapacity;
+  char* data = inline_data;
+  char inline_data[kInlineCapacity];
+
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+};
+
 // An immutable string viewing the first `size` bytes of a buffer that it may share with
 // longer strings. Appending to a string that ends where its buffer ends grows the buffer in
 // place (the shorter views are unaffected), so (setq s (strcat s ...)) in a loop costs
@@ -53,11 +65,10 @@ class String {
   String& operator=(String other) noexcept;
   ~String();
 
-  std::string_view View() const;
+  std::string_view View() const { return buffer_ ? std::string_view(buffer_->data, size_) : std::string_view(); }
   size_t Size() const { return size_; }
-  String Append(std::string_view tail) const;
-  // The same, with several tails at once (one growth of the buffer).
-  String Append(std::span<const std::string_view> tails) const;
+  // This text followed by the texts of `tails` (string values), in one growth of the buffer.
+  String Append(std::span<const Value> tails) const;
   bool SameStorage(const String& other) const { return buffer_ == other.buffer_ && size_ == other.size_; }
 
  private:
@@ -66,7 +77,8 @@ class String {
   size_t size_ = 0;
 };
 
-enum class Type : uint8_t { kNil, kInt, kReal, kString, kSymbol, kList, kEntity, kFunction };
+// The kinds from kString on hold shared storage.
+enum class Type : uint8_t { kNil, kInt, kReal, kSymbol, kEntity, kString, kList, kFunction };
 
 class Value {
  public:
@@ -76,7 +88,7 @@ class Value {
   Value(String s);
   Value(Symbol* s) : type_(Type::kSymbol) { symbol_ = s; }
   Value(EntityName e) : type_(Type::kEntity) { entity_ = e.id; }
-  static Value Text(std::string_view text) { return Value(String(text)); }
+  static Value Text(std::string_view text);
   // Takes one hold of a cell or function (the caller's, as counted at its creation).
   static Value Adopt(Cons* cons);
   static Value Adopt(const Function* function);
@@ -123,7 +135,10 @@ class Value {
   double AsReal() const { return real_; }
   double AsNumber() const { return type_ == Type::kInt ? int_ : real_; }
   String AsString() const;
-  std::string_view TextView() const;  // the text of a string
+  // The text of a string.
+  std::string_view TextView() const {
+    return shared_ ? std::string_view(static_cast<const StringBuffer*>(shared_)->data, size_) : std::string_view();
+  }
   Symbol* AsSymbol() const { return symbol_; }
   const Cons& AsCons() const;
   EntityName AsEntity() const { return EntityName{entity_}; }
@@ -131,14 +146,10 @@ class Value {
 
  private:
   friend struct Cons;
+  Value(Type type, const Shared* shared) : type_(type) { shared_ = shared; }
   // The cell when this value is its only holder (this value becomes nil), else null.
   Cons* TakeUniqueCons();
-  bool HoldsShared() const {
-    constexpr unsigned kShared = (1u << static_cast<unsigned>(Type::kString)) |
-                                 (1u << static_cast<unsigned>(Type::kList)) |
-                                 (1u << static_cast<unsigned>(Type::kFunction));
-    return ((1u << static_cast<unsigned>(type_)) & kShared) != 0 && shared_ != nullptr;
-  }
+  bool HoldsShared() const { return type_ >= Type::kString && shared_ != nullptr; }
   void Release() {
     if (HoldsShared() && --shared_->holders == 0) Destroy();
   }
@@ -199,7 +210,7 @@ struct Function : Shared {
   mutable std::unique_ptr<Node> compiled_body;
 };
 
-Value MakeCons(Value car, Value cdr);
+inline Value MakeCons(Value car, Value cdr);
 // The list of the given elements.
 Value MakeList(std::span<const Value> elements);
 
@@ -243,6 +254,9 @@ class Elements {
   const Value& list_;
 };
 
+inline Value Value::Adopt(Cons* cons) { return Value(Type::kList, cons); }
+inline Value Value::Adopt(const Function* function) { return Value(Type::kFunction, function); }
+inline Value MakeCons(Value car, Value cdr) { return Value::Adopt(new Cons(std::move(car), std::move(cdr))); }
 inline const Cons& Value::AsCons() const { return *static_cast<const Cons*>(shared_); }
 inline const Function& Value::AsFunction() const { return *static_cast<const Function*>(shared_); }
 

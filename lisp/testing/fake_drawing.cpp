@@ -6,12 +6,8 @@
 namespace zav::lisp {
 namespace {
 
-struct Arc {
-  double cx, cy, radius, start_angle, sweep;
-};
-
 // The circle of a bulged segment from (x0, y0) to (x1, y1).
-Arc ArcOf(double x0, double y0, double x1, double y1, double bulge) {
+FakeArc ArcOf(double x0, double y0, double x1, double y1, double bulge) {
   double sweep = 4 * std::atan(bulge);
   double dx = x1 - x0, dy = y1 - y0;
   double chord = std::hypot(dx, dy);
@@ -40,10 +36,12 @@ FakePolyline::FakePolyline(std::vector<FakeVertex> vertices, bool closed)
     const FakeVertex& b = vertices_[(i + 1) % vertices_.size()];
     double chord = std::hypot(b.x - a.x, b.y - a.y);
     double length = chord;
+    FakeArc arc{};
     if (a.bulge != 0 && chord > 0) {
-      Arc arc = ArcOf(a.x, a.y, b.x, b.y, a.bulge);
+      arc = ArcOf(a.x, a.y, b.x, b.y, a.bulge);
       length = arc.radius * std::abs(arc.sweep);
     }
+    arcs_.push_back(arc);
     starts_.push_back(total);
     lengths_.push_back(length);
     total += length;
@@ -65,7 +63,7 @@ Point3 FakePolyline::PointOnSegment(size_t segment, double along) const {
   double length = lengths_[segment];
   double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
   if (a.bulge == 0 || length == 0) return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0};
-  Arc arc = ArcOf(a.x, a.y, b.x, b.y, a.bulge);
+  const FakeArc& arc = arcs_[segment];
   double angle = arc.start_angle + arc.sweep * t;
   return {arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle), 0};
 }

@@ -17,6 +17,11 @@ struct FakeVertex {
   double bulge = 0;  // tan(included angle / 4) of the segment starting here; > 0 counterclockwise
 };
 
+// The circle of a bulged segment, worked out once as a real path keeps it.
+struct FakeArc {
+  double cx, cy, radius, start_angle, sweep;
+};
+
 class FakePolyline : public Curve {
  public:
   FakePolyline(std::vector<FakeVertex> vertices, bool closed);
@@ -36,6 +41,7 @@ class FakePolyline : public Curve {
   bool closed_;
   std::vector<double> starts_;   // distance of each segment's start from the path's start
   std::vector<double> lengths_;  // length of each segment
+  std::vector<FakeArc> arcs_;     // of each segment (zero for a straight one)
 };
 
 class FakeDrawing : public Drawing {
