@@ -27,15 +27,15 @@ Value CallLispFunction(const std::string& name, Value argument) {
 
 // The values of the units from the host's answer to EvaluateUnits: one entry per unit,
 // {true, value} or {false, message}. Fails on an answer of another form.
-std::vector<std::optional<Value>> UnitValues(const Value& answer, size_t units) {
-  const Value::Array& entries = answer.AsArray();
+std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
+  Value::Array entries = answer.TakeArray();
   if (entries.size() != units) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered another count");
   std::vector<std::optional<Value>> values;
   values.reserve(units);
-  for (const Value& entry : entries) {
-    const Value::Array& outcome = entry.AsArray();
+  for (Value& entry : entries) {
+    Value::Array outcome = entry.TakeArray();
     if (outcome.size() != 2) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered no outcome");
-    if (outcome[0].AsBool()) values.emplace_back(outcome[1]);
+    if (outcome[0].AsBool()) values.emplace_back(std::move(outcome[1]));
     else values.emplace_back();
   }
   return values;

@@ -104,6 +104,7 @@ class Run {
     }
     if (!pool_) pool_ = std::make_unique<WorkerPool>(DefaultWorkerCount());
     std::vector<VertexList> polygons = SegmentedPolygons(lisp_application_, std::move(units), *pool_);
+    if (observer_) observer_->PolygonsAhead(first, polygons, *pool_);
     for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
   }
 
