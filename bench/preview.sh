@@ -41,7 +41,7 @@ run() {
 }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "map: $map ($(awk -v b="$(stat -c %s "$map")" 'BEGIN {printf "%.1f", b / 1e6}') MB), $repetitions runs of each, interleaved"
+echo "map: $map ($(awk -v b="$(stat -L -c %s "$map")" 'BEGIN {printf "%.1f", b / 1e6}') MB), $repetitions runs of each, interleaved"
 for ((r = 0; r < repetitions; ++r)); do
   for kind in "${kinds[@]}"; do run "$kind"; done
 done

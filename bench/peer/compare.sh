@@ -43,7 +43,7 @@ measure() {
 status=0
 for n in "${sizes[@]}"; do
   map=$(bash "$root/bench/cached_map.sh" "$n")
-  size_mb=$(awk -v b="$(stat -c %s "$map")" 'BEGIN {printf "%.1f", b / 1e6}')
+  size_mb=$(awk -v b="$(stat -L -c %s "$map")" 'BEGIN {printf "%.1f", b / 1e6}')
   echo "map of $n parcels with arcs ($size_mb MB)"
   measure "peer (ezdxf)" "$data/peer_$n.time" "$data/peer_$n.txt" \
     "$python" "$shared/peer_ezdxf.py" "$map" "$data/peer_$n.dxf" "${job[@]}"
@@ -70,6 +70,6 @@ largest=$data/cadastre_${sizes[-1]}_arcs.dxf
 echo "load plus save of the unchanged map ($(basename "$largest"))"
 measure "parzello resave" "$data/resave.time" /dev/null "$parzello" resave "$largest" "$data/resaved.dxf"
 cmp -s "$largest" "$data/resaved.dxf" && same="byte-identical" || { same="DIFFERENT"; status=1; }
-awk -v b="$(stat -c %s "$largest")" -v w="$wall" 'BEGIN {printf "  %.0f MB/s (whole process), ", b / 1e6 / w}'
+awk -v b="$(stat -L -c %s "$largest")" -v w="$wall" 'BEGIN {printf "  %.0f MB/s (whole process), ", b / 1e6 / w}'
 echo "output $same"
 exit $status
