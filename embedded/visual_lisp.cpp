@@ -286,8 +286,11 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const std::vector<V
     }
     return Value(std::move(outcomes));
   }
+  // The last unit is taken up first, so that the namespace's interpreter is not the one left
+  // working at the end.
   const size_t last = units.size() - 1;
-  space->Pool().ForEach(units.size(), [&](size_t i, unsigned worker) {
+  space->Pool().ForEach(units.size(), [&](size_t k, unsigned worker) {
+    const size_t i = k == 0 ? last : k - 1;
     const bool own = i == last;
     outcomes[i] = UnitOutcome(own ? space->interpreter : space->Worker(worker), units[i].AsArray(), space, own);
   });
