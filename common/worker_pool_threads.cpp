@@ -8,11 +8,26 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "common/worker_pool.h"
 
 namespace zav {
 
-unsigned DefaultWorkerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers); }
+unsigned DefaultWorkerCount() {
+  unsigned threads = std::thread::hardware_concurrency();
+#ifdef __linux__
+  // The processors this process may run on (taskset, a container's CPU set), where fewer.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const auto count = static_cast<unsigned>(CPU_COUNT(&allowed));
+    if (count > 0 && (threads == 0 || count < threads)) threads = count;
+  }
+#endif
+  return std::clamp(threads, 1u, kMostWorkers);
+}
 
 // The threads wait for a job; each takes the next item of it until none is left, and the last
 // one through tells the caller.
