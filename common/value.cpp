@@ -73,4 +73,12 @@ const Value::Array& Value::AsArray() const {
   Mismatch("an array");
 }
 
+Value::Array Value::TakeArray() {
+  auto* a = std::get_if<Array>(&data_);
+  if (!a) Mismatch("an array");
+  Array taken = std::move(*a);
+  data_ = std::monostate();
+  return taken;
+}
+
 }  // namespace zav

@@ -44,6 +44,7 @@ class Value {
   const Object& AsObject() const;  // a held object; empty and others fail
   const Doubles& AsDoubles() const;
   const Array& AsArray() const;
+  Array TakeArray();  // the array moved out, leaving this empty; others fail as AsArray
 
   const auto& Data() const { return data_; }
   bool operator==(const Value&) const = default;

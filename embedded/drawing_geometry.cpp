@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "common/errors.h"
@@ -291,6 +292,18 @@ std::optional<Box3> DrawingGeometry::ModelExtents() {
   return *model_extents_;
 }
 
+const SelectionPolygon& DrawingGeometry::PolygonOf(const std::vector<double>& points) {
+  // Compared bit for bit: the polygon is built from exactly these numbers.
+  const bool same = last_polygon_ && points.size() == last_polygon_points_.size() &&
+                    std::memcmp(points.data(), last_polygon_points_.data(), points.size() * sizeof(double)) == 0;
+  if (!same) {
+    last_polygon_.reset();
+    last_polygon_ = std::make_unique<SelectionPolygon>(points);
+    last_polygon_points_ = points;
+  }
+  return *last_polygon_;
+}
+
 std::vector<EntityId> DrawingGeometry::SelectByPolygon(const std::vector<double>& points, PolygonMode mode,
                                                        const Drawing& drawing, const FilterMatcher& matches) {
   if (points.size() / 3 < 3) {
@@ -299,7 +312,7 @@ std::vector<EntityId> DrawingGeometry::SelectByPolygon(const std::vector<double>
   for (double value : points) {
     if (!std::isfinite(value)) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
   }
-  const SelectionPolygon polygon(points);
+  const SelectionPolygon& polygon = PolygonOf(points);
   EnsureIndex();
   std::vector<IndexItem>& candidates = scratch_candidates_;
   candidates.clear();
@@ -409,6 +422,8 @@ void DrawingGeometry::Release() {
   scratch_shape_ = {};
   scratch_projection_ = {};
   scratch_candidates_ = {};
+  last_polygon_points_ = {};
+  last_polygon_.reset();
 }
 
 }  // namespace zav::embedded

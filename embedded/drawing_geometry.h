@@ -15,6 +15,8 @@
 
 namespace zav::embedded {
 
+class SelectionPolygon;
+
 class DrawingGeometry {
  public:
   explicit DrawingGeometry(const EntityStore& store);
@@ -55,6 +57,7 @@ class DrawingGeometry {
   inline std::optional<Box3> IndexExtents(EntityId id);
   inline IndexEntry EntryOf(EntityId id) const;
   inline void EnsureIndex();
+  inline const SelectionPolygon& PolygonOf(const std::vector<double>& points);
 
   const EntityStore& store_;
   std::vector<std::optional<Shape3>> block_shapes_;
@@ -65,6 +68,10 @@ class DrawingGeometry {
   Shape3 scratch_shape_;  // storage of Projected
   Shape2 scratch_projection_;
   std::vector<IndexItem> scratch_candidates_;  // storage of SelectByPolygon
+  // The polygon of the last selection and its points: a run selects labels, deductions inside
+  // and deductions crossing with one outline's polygon, whose edge grid is built once so.
+  std::vector<double> last_polygon_points_;
+  std::unique_ptr<SelectionPolygon> last_polygon_;
 };
 
 }  // namespace zav::embedded

@@ -1,10 +1,13 @@
 #include "embedded/visual_lisp.h"
 
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/worker_pool.h"
 #include "lisp/drawing.h"
 #include "lisp/interpreter.h"
 #include "lisp/lisp_error.h"
@@ -46,30 +49,65 @@ class PathCurve : public lisp::Curve {
   CurvePath path_;
 };
 
-// The document's drawing as AutoLISP sees it; entity names carry the drawing's entity ids.
+// The document's drawing as AutoLISP sees it; entity names carry the drawing's entity ids. The
+// drawing serves one thread at a time: the views of one document's interpreters share a lock.
+// A path is built whole when asked for and then belongs to the interpreter that asked.
 class DrawingView : public lisp::Drawing {
  public:
-  explicit DrawingView(std::shared_ptr<embedded::Drawing> drawing) : drawing_(std::move(drawing)) {}
+  DrawingView(std::shared_ptr<embedded::Drawing> drawing, std::mutex& lock)
+      : drawing_(std::move(drawing)), lock_(lock) {}
   std::optional<lisp::EntityName> EntityByHandle(std::string_view handle) override {
+    std::lock_guard hold(lock_);
     auto entity = drawing_->FindByHandle(handle);
     if (!entity) return std::nullopt;
     return lisp::EntityName{*entity};
   }
   std::shared_ptr<const lisp::Curve> CurveOf(lisp::EntityName entity) override {
+    std::unique_lock hold(lock_);
     auto path = drawing_->Path(static_cast<EntityId>(entity.id));
+    hold.unlock();
     return path ? std::make_shared<PathCurve>(std::move(*path)) : nullptr;
   }
 
  private:
   std::shared_ptr<embedded::Drawing> drawing_;
+  std::mutex& lock_;
+};
+
+// An interpreter of its own for a worker thread that evaluates units beside the document's.
+struct WorkerInterpreter {
+  WorkerInterpreter(std::shared_ptr<embedded::Drawing> drawing, std::mutex& lock) : view(std::move(drawing), lock) {}
+  DrawingView view;
+  lisp::Interpreter interpreter{&view};
 };
 
 // One document's AutoLISP namespace. Every object holding a value of it holds the namespace
-// too, since values refer to its symbols.
+// too, since values refer to its symbols. The workers that evaluate units in parallel come
+// with the first such request and stay until the namespace goes.
 struct Namespace {
-  explicit Namespace(std::shared_ptr<embedded::Drawing> drawing) : view(std::move(drawing)) {}
+  explicit Namespace(std::shared_ptr<embedded::Drawing> shown) : drawing(std::move(shown)), view(drawing, lock) {}
+  ~Namespace() {
+    pool.reset();  // the threads end before their interpreters go
+  }
+  std::shared_ptr<embedded::Drawing> drawing;
+  std::mutex lock;  // of the drawing, for every interpreter of the document
   DrawingView view;
   lisp::Interpreter interpreter{&view};
+  std::unique_ptr<WorkerPool> pool;
+  std::vector<std::unique_ptr<WorkerInterpreter>> workers;  // by worker number, made on its thread
+
+  WorkerPool& Pool() {
+    if (!pool) {
+      pool = std::make_unique<WorkerPool>(DefaultWorkerCount());
+      workers.resize(pool->Workers());
+    }
+    return *pool;
+  }
+  // Called on the worker's own thread only.
+  lisp::Interpreter& Worker(unsigned worker) {
+    if (!workers[worker]) workers[worker] = std::make_unique<WorkerInterpreter>(drawing, lock);
+    return workers[worker]->interpreter;
+  }
 };
 
 std::shared_ptr<Namespace> NamespaceOf(Document& document) {
@@ -199,6 +237,66 @@ class FunctionsObject : public host::Automation {
   std::shared_ptr<FaultInjector> faults_;
 };
 
+// What EvaluateUnits answers for one unit: {true, value} when it completed, {false, message}
+// when one of its texts failed.
+Value UnitCompleted(Value value) { return Value(Value::Array{Value(true), std::move(value)}); }
+Value UnitFailed(std::string message) { return Value(Value::Array{Value(false), Value(std::move(message))}); }
+
+bool IsPlain(const lisp::Value& value) {
+  const lisp::Type type = value.GetType();
+  return type == lisp::Type::kNil || type == lisp::Type::kString || type == lisp::Type::kInt ||
+         type == lisp::Type::kReal;
+}
+
+// One unit evaluated by `in`: each text read and evaluated in turn, as read and eval through
+// funcall do, each with a fresh budget; the value of the last. A value that is no plain one is
+// handed out only from the namespace's own interpreter (`own`), whose symbols it may hold.
+Value UnitOutcome(lisp::Interpreter& in, const Value::Array& texts, const std::shared_ptr<Namespace>& space, bool own) {
+  try {
+    lisp::Value result;
+    for (const Value& text : texts) result = in.Evaluate(in.Read(text.AsText()));
+    if (!own && !IsPlain(result)) return UnitFailed("a unit evaluated beside others gave no nil, text or number");
+    return UnitCompleted(ToHost(space, result));
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory ends the request, as it would end a funcall
+  } catch (const lisp::LispError& error) {
+    return UnitFailed(std::string("AutoLISP error: ") + error.what());
+  } catch (const std::exception& error) {
+    return UnitFailed(error.what());
+  }
+}
+
+// EvaluateUnits(units): units of AutoLISP texts (an array of arrays of texts), evaluated as
+// independent units in parallel where the machine has the threads: the last one by the
+// namespace's own interpreter, the others by the workers' interpreters.
+Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const std::vector<Value>& arguments) {
+  if (arguments.size() != 1 || !std::holds_alternative<Value::Array>(arguments[0].Data())) {
+    Fail(host_error::kInvalidArgument, "EvaluateUnits takes an array of units");
+  }
+  const Value::Array& units = arguments[0].AsArray();
+  for (const Value& unit : units) {
+    bool texts = std::holds_alternative<Value::Array>(unit.Data());
+    for (size_t t = 0; texts && t < unit.AsArray().size(); ++t) texts = unit.AsArray()[t].IsText();
+    if (!texts) Fail(host_error::kInvalidArgument, "a unit of EvaluateUnits is an array of texts");
+  }
+  Value::Array outcomes(units.size());
+  if (units.size() < 2 || DefaultWorkerCount() < 2) {
+    for (size_t i = 0; i < units.size(); ++i) {
+      outcomes[i] = UnitOutcome(space->interpreter, units[i].AsArray(), space, true);
+    }
+    return Value(std::move(outcomes));
+  }
+  // The last unit is taken up first, so that the namespace's interpreter is not the one left
+  // working at the end.
+  const size_t last = units.size() - 1;
+  space->Pool().ForEach(units.size(), [&](size_t k, unsigned worker) {
+    const size_t i = k == 0 ? last : k - 1;
+    const bool own = i == last;
+    outcomes[i] = UnitOutcome(own ? space->interpreter : space->Worker(worker), units[i].AsArray(), space, own);
+  });
+  return Value(std::move(outcomes));
+}
+
 class DocumentObject : public host::Automation {
  public:
   DocumentObject(std::shared_ptr<Document> document, std::shared_ptr<FaultInjector> faults)
@@ -209,8 +307,10 @@ class DocumentObject : public host::Automation {
     return Value(Value::Object(std::make_shared<FunctionsObject>(NamespaceOf(*document_), faults_)));
   }
   void PutProperty(const std::string& name, const Value&) override { UnknownMember("a Visual LISP document", name); }
-  Value CallMethod(const std::string& name, std::vector<Value>&) override {
-    UnknownMember("a Visual LISP document", name);
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    if (name != "EvaluateUnits") UnknownMember("a Visual LISP document", name);
+    faults_->Check("VLDocument.EvaluateUnits");
+    return EvaluateUnits(NamespaceOf(*document_), arguments);
   }
 
  private:

@@ -1,6 +1,8 @@
 // The embedded editor's Visual LISP automation object, reached by member name only:
 // application "ActiveDocument" -> document "Functions" -> collection "Item"(name) -> function
-// "funcall"(arguments...). Each embedded document has its own AutoLISP namespace.
+// "funcall"(arguments...); and document "EvaluateUnits"(units), which evaluates many independent
+// units of AutoLISP text at once on worker threads. Each embedded document has its own AutoLISP
+// namespace.
 #pragma once
 
 #include <memory>
@@ -20,9 +22,18 @@ void RegisterVisualLisp(Application& application);
 // double, anything else (T, symbols, lists, entity names, functions) as an expression object
 // that funcall takes back; "read" always gives an expression object. Failures are HostErrors:
 // an AutoLISP error kFailed, Item of a name without a function kNotFound, an argument that is
-// another document's value or no AutoLISP value kTypeMismatch. The members are fault-injection
-// points: "VLApplication.ActiveDocument", "VLDocument.Functions", "VLFunctions.Item",
-// "VLFunction.funcall".
+// another document's value or no AutoLISP value kTypeMismatch.
+// EvaluateUnits takes an array of units, each an array of texts, and gives an array with one
+// entry per unit: {true, value} when its texts were each read and evaluated in order (as read and
+// eval through funcall, each with a fresh budget) and value is that of the last, {false, message}
+// when one failed (the rest of the unit is not evaluated). The units must not depend on what
+// another unit defines and must not change the drawing: all but the last are evaluated by
+// interpreters of worker threads (one each, reading the drawing under a lock), the last by the
+// namespace's own, which afterwards holds what that unit left. A value that is no nil, text or
+// number fails its unit unless it is the last one's. With one hardware thread, or one unit, the
+// namespace's interpreter evaluates them all in order. A malformed argument is kInvalidArgument.
+// The members are fault-injection points: "VLApplication.ActiveDocument", "VLDocument.Functions",
+// "VLDocument.EvaluateUnits", "VLFunctions.Item", "VLFunction.funcall".
 std::shared_ptr<host::Automation> MakeVisualLispApplication(Application& application);
 
 }  // namespace zav::embedded

@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/worker_pool.h"
 #include "embedded/builder.h"
 #include "geometry/outline_vertices.h"
 
@@ -235,6 +236,82 @@ TEST_F(SegmentationOnTheEditorTest, AHandleOfNoEntityFails) {
   EXPECT_THAT([&] { Evaluate(std::string(kSegmentationCallText)); },
               Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
   EXPECT_EQ(Evaluate("AcadEnt"), Value()) << "handent gave nil";
+}
+
+// Many outlines' units in one request, as a segmented run sends them: each unit gives what it
+// gives evaluated alone, arcs included; a unit whose AutoLISP fails (a handle of no entity) and
+// one that cannot be read fail alone; afterwards the namespace holds the last unit's function
+// and text. Enough units that the workers share them out.
+TEST_F(SegmentationOnTheEditorTest, UnitsTogetherGiveWhatEachGivesAlone) {
+  std::vector<EntityId> outlines;
+  for (int k = 0; k < 40; ++k) {
+    const double x = 100.0 * k;
+    outlines.push_back(k % 2 == 0 ? build_.Polyline("PARZELLEN", {{x, 0}, {x + 10, 0}, {x + 10, 10}, {x, 10}})
+                                  : build_.Polyline("PARZELLEN", {{x, 0, 0.5}, {x + 10, 0, 0}, {x + 10, 10, -1}, {x, 10}}));
+  }
+  std::vector<std::vector<std::string>> units;
+  for (EntityId outline : outlines) {
+    units.push_back({SegmentationFunctionText(drawing_->HandleText(outline), 0.1, drawing_->Path(outline)->Length()),
+                     std::string(kSegmentationCallText)});
+  }
+  const size_t no_entity = 7, unreadable = 23;
+  units[no_entity][0] = SegmentationFunctionText("FFFFF", 0.1, 40);
+  units[unreadable][1] = "(SigFunc1";
+  std::vector<Value> alone;
+  for (const auto& unit : units) {
+    try {
+      Evaluate(unit[0]);
+      alone.push_back(Evaluate(unit[1]));
+    } catch (const HostError&) {
+      alone.emplace_back("failed");
+    }
+  }
+
+  Value::Array request;
+  for (const auto& unit : units) request.emplace_back(Value::Array(unit.begin(), unit.end()));
+  auto document = VL()->GetProperty("ActiveDocument").AsObject();
+  std::vector<Value> arguments{Value(request)};
+  const Value::Array answer = document->CallMethod("EvaluateUnits", arguments).AsArray();
+  ASSERT_EQ(answer.size(), units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Value::Array& outcome = answer[i].AsArray();
+    ASSERT_EQ(outcome.size(), 2u);
+    const bool fails = i == no_entity || i == unreadable;
+    EXPECT_EQ(outcome[0].AsBool(), !fails);
+    if (fails) {
+      EXPECT_EQ(alone[i], Value("failed"));
+      EXPECT_THAT(outcome[1].AsText(), testing::HasSubstr("AutoLISP error"));
+    } else {
+      ASSERT_TRUE(alone[i].IsText());
+      EXPECT_GT(Points(alone[i].AsText()).size(), 300u);
+      EXPECT_EQ(outcome[1], alone[i]);
+    }
+  }
+  Evaluate("(setq a nil)");
+  Evaluate("(defun SigFunc1 () nil)");
+  document->CallMethod("EvaluateUnits", arguments);
+  EXPECT_EQ(Evaluate("a"), alone.back());
+  EXPECT_EQ(Evaluate(std::string(kSegmentationCallText)), alone.back());
+}
+
+TEST_F(VisualLispTest, EvaluateUnitsRefusesWhatIsNoArrayOfTexts) {
+  auto document = VL()->GetProperty("ActiveDocument").AsObject();
+  for (Value argument : {Value("(+ 1 2)"), Value(Value::Array{Value("(+ 1 2)")}),
+                         Value(Value::Array{Value(Value::Array{Value(int32_t{3})})})}) {
+    std::vector<Value> arguments{argument};
+    EXPECT_THAT([&] { document->CallMethod("EvaluateUnits", arguments); },
+                Throws<HostError>(Property(&HostError::Number, host_error::kInvalidArgument)));
+  }
+  // A unit beside others may give no value of the namespace; the last one may.
+  std::vector<Value> arguments{Value(Value::Array{Value(Value::Array{Value("'(1 2)")}),
+                                                  Value(Value::Array{Value("'(3 4)")})})};
+  const Value::Array answer = document->CallMethod("EvaluateUnits", arguments).AsArray();
+  EXPECT_EQ(answer[1].AsArray()[0], Value(true));
+  EXPECT_TRUE(answer[1].AsArray()[1].IsObject());
+  if (DefaultWorkerCount() > 1) {
+    EXPECT_EQ(answer[0].AsArray()[0], Value(false));
+  }
 }
 
 }  // namespace

@@ -45,16 +45,8 @@ VertexList ParsePointText(std::string_view text) {
 
 VertexList SegmentedVertices(const std::shared_ptr<host::HostApplication>& application, host::Entity& entity,
                              double distance) {
-  // The generated loop only ends for a positive step.
-  if (!(distance > 0.0 && std::isfinite(distance))) return {};
-  double length = PolylineLength(entity);
-  SkipAndContinue mode;  // any failing step gives no polygon
-  auto definition = mode.Value([&] { return SegmentationFunctionText(entity.Handle(), distance, length); });
-  // Without a fresh definition the call would run the previous outline's function.
-  if (!definition || !TryEvaluateLisp(application, *definition)) return {};
-  std::optional<Value> result = TryEvaluateLisp(application, kSegmentationCallText);
-  if (!result || !result->IsText()) return {};
-  return ParsePointText(result->AsText());
+  WorkerPool caller_only(1);
+  return std::move(SegmentedPolygons(application, {SegmentationUnit(entity, distance)}, caller_only).front());
 }
 
 // The polyline's vertices carried from its object coordinates to world coordinates, z 0. Fails
@@ -109,6 +101,35 @@ std::string SegmentationFunctionText(std::string_view handle, double distance, d
   text += "   (setq a RetVal)";
   text += ")";
   return text;
+}
+
+std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, double distance) {
+  // The generated loop only ends for a positive step.
+  if (!(distance > 0.0 && std::isfinite(distance))) return std::nullopt;
+  double length = PolylineLength(entity);
+  SkipAndContinue mode;  // a failing host call gives no unit
+  auto definition = mode.Value([&] { return SegmentationFunctionText(entity.Handle(), distance, length); });
+  if (!definition) return std::nullopt;
+  return std::vector<std::string>{std::move(*definition), std::string(kSegmentationCallText)};
+}
+
+std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
+                                          std::vector<std::optional<std::vector<std::string>>> units,
+                                          WorkerPool& pool) {
+  std::vector<std::vector<std::string>> request;
+  std::vector<size_t> outline_of;  // the outline of each unit of the request
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (!units[i]) continue;
+    request.push_back(std::move(*units[i]));
+    outline_of.push_back(i);
+  }
+  const std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
+  std::vector<VertexList> polygons(units.size());
+  pool.ForEach(values.size(), [&](size_t k, unsigned) {
+    const std::optional<Value>& value = values[k];
+    if (value && value->IsText()) polygons[outline_of[k]] = ParsePointText(std::get<std::string>(value->Data()));
+  });
+  return polygons;
 }
 
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/worker_pool.h"
 #include "geometry/polygon_geometry.h"
 #include "host/cad_host.h"
 
@@ -19,6 +22,19 @@ namespace zav {
 // empty list at once.
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
                               host::Entity& entity, bool segment, double distance);
+
+// The AutoLISP texts whose evaluation in order gives the entity's segmented points: the
+// definition of SigFunc1 for its handle, path length and the distance, then the call. None when
+// the outline can give no polygon: a distance that is not a positive finite number, or a failing
+// host call (the definition of another outline would run instead). Never fails.
+std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, double distance);
+
+// The segmented polygons of many outlines, in the order of their units (an outline without one
+// gives an empty list): the units evaluated together through the Visual LISP of `application`
+// (TryEvaluateLispUnits), the point texts read on the workers of `pool`. Never fails.
+std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
+                                          std::vector<std::optional<std::vector<std::string>>> units,
+                                          WorkerPool& pool);
 
 // The AutoLISP text that defines SigFunc1 for the entity with this handle: it collects the
 // points at 0, distance, 2 distance, ... along the path into one text ";x;y;x;y...". The handle

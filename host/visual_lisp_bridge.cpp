@@ -25,6 +25,22 @@ Value CallLispFunction(const std::string& name, Value argument) {
   return function->CallMethod("funcall", call_arguments);
 }
 
+// The values of the units from the host's answer to EvaluateUnits: one entry per unit,
+// {true, value} or {false, message}. Fails on an answer of another form.
+std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
+  Value::Array entries = answer.TakeArray();
+  if (entries.size() != units) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered another count");
+  std::vector<std::optional<Value>> values;
+  values.reserve(units);
+  for (Value& entry : entries) {
+    Value::Array outcome = entry.TakeArray();
+    if (outcome.size() != 2) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered no outcome");
+    if (outcome[0].AsBool()) values.emplace_back(std::move(outcome[1]));
+    else values.emplace_back();
+  }
+  return values;
+}
+
 }  // namespace
 
 std::string VLProgID(host::HostApplication& application) {
@@ -58,6 +74,33 @@ std::optional<Value> TryEvaluateLisp(const std::shared_ptr<host::HostApplication
     }
     return CallLispFunction("eval", std::move(expression));
   });
+}
+
+std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<host::HostApplication>& application,
+                                                       const std::vector<std::vector<std::string>>& units) {
+  if (units.empty() || !GetVLApplication(application)) return std::vector<std::optional<Value>>(units.size());
+  SkipAndContinue mode;  // a host without the member, or one whose member fails: one by one
+  auto together = mode.Value([&] {
+    Value::Array unit_texts;
+    unit_texts.reserve(units.size());
+    for (const std::vector<std::string>& unit : units) {
+      unit_texts.emplace_back(Value::Array(unit.begin(), unit.end()));
+    }
+    std::vector<Value> arguments{Value(std::move(unit_texts))};
+    auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
+    return UnitValues(document->CallMethod("EvaluateUnits", arguments), units.size());
+  });
+  if (together) return std::move(*together);
+  std::vector<std::optional<Value>> values;
+  values.reserve(units.size());
+  for (const std::vector<std::string>& unit : units) {
+    std::optional<Value> value = Value();
+    for (const std::string& text : unit) {
+      if (!(value = TryEvaluateLisp(application, text))) break;
+    }
+    values.push_back(std::move(value));
+  }
+  return values;
 }
 
 Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, std::string_view text) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/value.h"
 #include "host/cad_host.h"
@@ -32,5 +33,16 @@ Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, st
 // The same, but says whether the evaluation completed: none when it did not.
 std::optional<Value> TryEvaluateLisp(const std::shared_ptr<host::HostApplication>& application,
                                      std::string_view text);
+
+// Units of AutoLISP text, each a list of texts that TryEvaluateLisp would evaluate in order,
+// stopping at the first that fails: for each unit the value of its last text, or none when one
+// failed (or the object cannot be had). The units must not depend on what another unit defines
+// and must not change the drawing. A host whose Visual LISP document has the member
+// "EvaluateUnits" evaluates them all in one request, in parallel; the namespace afterwards holds
+// what the last unit left, and only the last unit's value may be an expression object (another
+// unit giving one counts as failed). Where that member is missing or fails, the units are
+// evaluated here one by one, each text as TryEvaluateLisp does. Never fails.
+std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<host::HostApplication>& application,
+                                                       const std::vector<std::vector<std::string>>& units);
 
 }  // namespace zav

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/testing/fake_visual_lisp.h"
 #include "host/testing/host_mocks.h"
 
@@ -92,6 +97,49 @@ TEST_F(VisualLispBridgeTest, FailuresGiveEmptyAndKeepTheObject) {
   lisp_->evaluate = [](const std::string&) { return Value("unreached"); };
   EXPECT_EQ(TryEvaluateLisp(application_, "(x)"), std::nullopt);
   EXPECT_EQ(lisp_->evaluated.size(), 2u);  // the two failing ones; eval never saw "(x)"
+}
+
+// Without EvaluateUnits (or when it fails or answers nonsense) the units go one by one, each
+// text as TryEvaluateLisp sends it, a unit stopping at its first failing text.
+TEST_F(VisualLispBridgeTest, UnitsGoOneByOneWhereTheHostCannotTakeThemTogether) {
+  const std::vector<std::vector<std::string>> units = {{"(a)", "(b)"}, {"(fail)", "(never)"}, {}, {"(c)"}};
+  struct Case {
+    const char* name;
+    std::function<Value(const Value::Array&)> evaluate_units;
+  };
+  const std::vector<Case> cases = {
+      {"no such member", nullptr},
+      {"the member fails", [](const Value::Array&) -> Value { throw HostError(host_error::kFailed, "busy"); }},
+      {"an answer of another count", [](const Value::Array&) { return Value(Value::Array{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lisp_->evaluated.clear();
+    lisp_->evaluate_units = c.evaluate_units;
+    lisp_->evaluate = [](const std::string& text) {
+      if (text == "(fail)") throw HostError(host_error::kFailed, "; error: FAIL");
+      return Value(text);
+    };
+    const std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application_, units);
+    EXPECT_EQ(values, (std::vector<std::optional<Value>>{Value("(b)"), std::nullopt, Value(), Value("(c)")}));
+    EXPECT_EQ(lisp_->evaluated, (std::vector<std::string>{"(a)", "(b)", "(fail)", "(c)"}));
+  }
+}
+
+TEST_F(VisualLispBridgeTest, UnitsTogetherInOneRequest) {
+  Value::Array sent;
+  lisp_->evaluate_units = [&](const Value::Array& units) {
+    sent = units;
+    return Value(Value::Array{Value(Value::Array{Value(true), Value("points")}),
+                              Value(Value::Array{Value(false), Value("AutoLISP error: bad argument type")}),
+                              Value(Value::Array{Value(true), Value()})});
+  };
+  const std::vector<std::optional<Value>> values =
+      TryEvaluateLispUnits(application_, {{"(defun f ())", "(f)"}, {"(g)"}, {"(setq a nil)"}});
+  EXPECT_EQ(values, (std::vector<std::optional<Value>>{Value("points"), std::nullopt, Value()}));
+  EXPECT_EQ(sent, (Value::Array{Value(Value::Array{Value("(defun f ())"), Value("(f)")}),
+                                Value(Value::Array{Value("(g)")}), Value(Value::Array{Value("(setq a nil)")})}));
+  EXPECT_TRUE(lisp_->evaluated.empty());
 }
 
 TEST_F(VisualLispBridgeTest, NilIsAValueNotAFailure) {

@@ -1,6 +1,7 @@
 #include "run/run_loop.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "common/errors.h"
@@ -19,6 +20,9 @@ constexpr const char* kTempUcsName = "ZAV_TempUCS";
 // the point it stands on even when its graphics reach beyond the outline.
 constexpr double kShrinkFactor = 0.001;
 constexpr double kRestoreFactor = 1000.0;
+// Segmented outlines are evaluated ahead in blocks of this many, in loop order: enough to keep
+// the workers busy, few enough that the blocks' point texts stay small.
+constexpr int32_t kOutlinesPerBlock = 256;
 
 // A named set that GetSelectionSet could not provide fails the statement that needs it.
 host::SelectionSet& Held(const std::shared_ptr<host::SelectionSet>& set) {
@@ -41,6 +45,9 @@ class Run {
   void Execute() {
     SetUp();
     for (int32_t i = 0; i < outline_count_; ++i) {
+      if (parameters_.CalcSegmentierung && i == ahead_begin_ + static_cast<int32_t>(ahead_.size())) {
+        EvaluateAhead(i);
+      }
       bool has_polygon = ProcessOutline(i);
       if (observer_) observer_->OutlineDone(i, outline_count_, has_polygon);
     }
@@ -65,16 +72,52 @@ class Run {
     if (observer_) observer_->OutlinesFound(std::max(outline_count_, 0));
   }
 
+  // Member i of the outline set as the loop begins it: the member (none when it could not be
+  // had), the handle for the observer and, segmented, the outline's polygon.
+  struct Begun {
+    std::shared_ptr<host::Entity> member;
+    std::optional<std::string> handle;  // of a lightweight polyline, when someone looks on
+    VertexList polygon;
+  };
+
+  Begun Begin(int32_t i) {
+    Begun begun;
+    begun.member = mode_.Value([&] { return outlines_->Item(i); }).value_or(nullptr);
+    // The handle is asked for only when someone looks on.
+    if (observer_ && dynamic_cast<host::LwPolyline*>(begun.member.get())) {
+      begun.handle = mode_.Value([&] { return begun.member->Handle(); }).value_or("");
+    }
+    return begun;
+  }
+
+  // Begins the members from `first` on, a block of them, and gives them their segmented polygons,
+  // evaluated together: the host's calls for each on this thread, the AutoLISP in one request.
+  void EvaluateAhead(int32_t first) {
+    ahead_begin_ = first;
+    ahead_.clear();
+    const int32_t end = std::min(outline_count_, first + kOutlinesPerBlock);
+    std::vector<std::optional<std::vector<std::string>>> units;
+    for (int32_t i = first; i < end; ++i) {
+      Begun& begun = ahead_.emplace_back(Begin(i));
+      auto* outline = dynamic_cast<host::LwPolyline*>(begun.member.get());
+      units.push_back(outline ? SegmentationUnit(*outline, parameters_.SplineSegDist) : std::nullopt);
+    }
+    if (!pool_) pool_ = std::make_unique<WorkerPool>(DefaultWorkerCount());
+    std::vector<VertexList> polygons = SegmentedPolygons(lisp_application_, std::move(units), *pool_);
+    if (observer_) observer_->PolygonsAhead(first, polygons, *pool_);
+    for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
+  }
+
   // Whether member i of the outline set gave a polygon.
   bool ProcessOutline(int32_t i) {
-    auto member = mode_.Value([&] { return outlines_->Item(i); });
-    if (member && *member && observer_) observer_->OutlineBegun(i, **member);
-    auto outline = member ? std::dynamic_pointer_cast<host::LwPolyline>(*member) : nullptr;
+    Begun begun = parameters_.CalcSegmentierung ? std::move(ahead_[i - ahead_begin_]) : Begin(i);
+    if (begun.member && observer_) observer_->OutlineBegun(i, *begun.member);
+    auto outline = std::dynamic_pointer_cast<host::LwPolyline>(begun.member);
     if (!outline) return false;
-    // The handle is asked for only when someone looks on.
-    if (observer_) observer_->OutlineStarted(mode_.Value([&] { return outline->Handle(); }).value_or(""));
-    VertexList polygon = GetOutlineVertices(document_, lisp_application_, *outline,
-                                            parameters_.CalcSegmentierung, parameters_.SplineSegDist);
+    if (begun.handle) observer_->OutlineStarted(*begun.handle);
+    VertexList polygon = parameters_.CalcSegmentierung
+                             ? std::move(begun.polygon)
+                             : GetOutlineVertices(document_, lisp_application_, *outline, false, 0.0);
     if (observer_) observer_->OutlinePolygon(polygon);
     // A failure here leaves the outline's labels or its value in doubt: then nothing is
     // written for it, rather than a wrong value or a value into another outline's labels.
@@ -213,6 +256,9 @@ class Run {
   PresentMarkers present_;
   std::vector<ScaledReference> shrunk_;
   int32_t outline_count_ = 0;
+  std::vector<Begun> ahead_;  // segmented: the members from ahead_begin_ on, evaluated ahead
+  int32_t ahead_begin_ = 0;
+  std::unique_ptr<WorkerPool> pool_;  // reads the blocks' point texts
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/worker_pool.h"
 #include "geometry/polygon_geometry.h"
 #include "host/cad_host.h"
 
@@ -22,6 +24,9 @@ class RunObserver {
   virtual void OutlineBegun(int32_t /*index*/, host::Entity& /*outline*/) {}
   // The polygon that the selections of the current outline use (fewer than three points: none).
   virtual void OutlinePolygon(const VertexList& /*polygon*/) {}
+  // Segmented: the polygons of members `first`, `first` + 1, ... computed ahead, before their
+  // notices; an onlooker may work on them ahead with the workers of `pool`.
+  virtual void PolygonsAhead(int32_t /*first*/, const std::vector<VertexList>& /*polygons*/, WorkerPool& /*pool*/) {}
   // A reference of the block lies inside the current outline.
   virtual void LabelFound(host::BlockReference& /*reference*/) {}
   // The value that the labels of the current outline receive: its area less the deductions.
@@ -56,6 +61,9 @@ class ObserverPair : public RunObserver {
     Both([&](RunObserver& o) { o.OutlineBegun(index, outline); });
   }
   void OutlinePolygon(const VertexList& polygon) override { Both([&](RunObserver& o) { o.OutlinePolygon(polygon); }); }
+  void PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) override {
+    Both([&](RunObserver& o) { o.PolygonsAhead(first, polygons, pool); });
+  }
   void LabelFound(host::BlockReference& reference) override { Both([&](RunObserver& o) { o.LabelFound(reference); }); }
   void ValueComputed(double value) override { Both([&](RunObserver& o) { o.ValueComputed(value); }); }
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override {

@@ -77,11 +77,23 @@ void RunRecorder::MarkerPresent(const std::string& source_handle, const std::str
   if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, marker_handle});
 }
 
-void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
+void RunRecorder::PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) {
+  if (!checks_) return;
+  ahead_first_ = first;
+  ahead_self_intersecting_.assign(polygons.size(), 0);
+  pool.ForEach(polygons.size(), [&](size_t k, unsigned) {
+    if (polygons[k].size() / 3 > 2) ahead_self_intersecting_[k] = checks_->SelfIntersecting(polygons[k]);
+  });
+}
+
+void RunRecorder::OutlineDone(int32_t index, int32_t, bool has_polygon) {
   OutlineOutcome* o = Current();
   in_outline_ = false;
   if (o && checks_ && o->has_polygon) {
-    o->self_intersecting = checks_->SelfIntersecting(polygon_);
+    const auto ahead = static_cast<size_t>(index - ahead_first_);
+    o->self_intersecting = index >= ahead_first_ && ahead < ahead_self_intersecting_.size()
+                               ? ahead_self_intersecting_[ahead] != 0
+                               : checks_->SelfIntersecting(polygon_);
     for (const MarkedDeduction& m : o->marked) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
   }
   polygon_.clear();

@@ -57,10 +57,14 @@ struct FaultMap {
   }
 };
 
+// Segmented outlines evaluated one by one, as on a host whose Visual LISP lacks EvaluateUnits.
+void EvaluateOneByOne(FaultMap& f) { f.map.Fail("VLDocument.EvaluateUnits"); }
+
 // The host members a run calls, as the fault injector counted them in a run without faults:
 // the sweeps fail each of them, so that a member the run comes to call is swept too.
-std::vector<std::string> RunMembers(const RunParameters& parameters) {
+std::vector<std::string> RunMembers(const RunParameters& parameters, bool one_by_one = false) {
   FaultMap f(parameters.CalcSegmentierung);
+  if (one_by_one) EvaluateOneByOne(f);
   f.map.Run(parameters);
   return f.map.CalledMembers();
 }
@@ -76,10 +80,13 @@ TEST(RunFaultsTest, TheSweptMembersAreWhatARunCalls) {
   for (const char* member : {"Document.SelectionSets", "SelectionSet.SelectByPolygon", "LwPolyline.Coordinates",
                              "Entity.Copy", "Attribute.SetTextString"})
     EXPECT_NE(std::find(members.begin(), members.end(), member), members.end()) << member;
-  // Segmented, the outlines' points come from the Visual LISP object.
+  // Segmented, the outlines' points come from the Visual LISP object: in one request per block
+  // of outlines, or one by one where that request fails.
   const std::vector<std::string> segmented = RunMembers(Segmented());
-  for (const char* member : {"Application.GetInterfaceObject", "VLFunction.funcall"})
+  for (const char* member : {"Application.GetInterfaceObject", "VLDocument.EvaluateUnits"})
     EXPECT_NE(std::find(segmented.begin(), segmented.end(), member), segmented.end()) << member;
+  const std::vector<std::string> one_by_one = RunMembers(Segmented(), true);
+  EXPECT_NE(std::find(one_by_one.begin(), one_by_one.end(), "VLFunction.funcall"), one_by_one.end());
 }
 
 TEST(RunFaultsTest, EachMemberFailingAlways) {
@@ -111,14 +118,21 @@ TEST(RunFaultsTest, EachMemberFailingAlways) {
 }
 
 TEST(RunFaultsTest, EachMemberFailingOnce) {
-  for (const RunParameters& parameters : {ParcelMap::Parameters(), Segmented()}) {
-    for (const std::string& member : RunMembers(parameters)) {
+  struct Variant {
+    const char* name;
+    RunParameters parameters;
+    bool one_by_one;
+  };
+  for (const Variant& variant : {Variant{"plain", ParcelMap::Parameters(), false},
+                                 Variant{"segmented", Segmented(), false},
+                                 Variant{"segmented one by one", Segmented(), true}}) {
+    for (const std::string& member : RunMembers(variant.parameters, variant.one_by_one)) {
       for (int skip : {0, 1, 3}) {
-        SCOPED_TRACE(member + " after " + std::to_string(skip) + " calls" +
-                     (parameters.CalcSegmentierung ? ", segmented" : ""));
-        FaultMap f(parameters.CalcSegmentierung);
+        SCOPED_TRACE(member + " after " + std::to_string(skip) + " calls, " + variant.name);
+        FaultMap f(variant.parameters.CalcSegmentierung);
+        if (variant.one_by_one) EvaluateOneByOne(f);
         f.map.Fail(member, skip, 1);
-        f.map.Run(parameters);
+        f.map.Run(variant.parameters);
         f.Check();
       }
     }

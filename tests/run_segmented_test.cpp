@@ -106,5 +106,35 @@ TEST_F(SegmentedTest, WithoutVisualLispTheOutlineGivesNoPolygon) {
   EXPECT_TRUE(map_.drawing().Changes().geometry_changed.empty());
 }
 
+// More outlines than one block evaluated ahead, arcs bulging over labels among them: the values
+// are those of a run that evaluates each outline alone (a host without EvaluateUnits).
+TEST(SegmentedBlocksTest, OutlinesEvaluatedAheadGiveTheValuesOfOneByOne) {
+  std::vector<std::string> texts[2];
+  for (bool one_by_one : {false, true}) {
+    ParcelMap map;
+    embedded::RegisterVisualLisp(map.application());
+    if (one_by_one) map.Fail("VLDocument.EvaluateUnits");
+    std::vector<EntityId> labels;
+    for (int k = 0; k < 300; ++k) {
+      const double x = 200.0 * (k % 20), y = 200.0 * (k / 20);
+      if (k % 3 == 0) {
+        map.build().Polyline("FLURST", {{x, y, 0}, {x + 100, y, 0}, {x + 100, y + 100, 1}, {x, y + 100, 0}});
+        labels.push_back(map.Label(x + 50, y + 130));  // in the bulge only
+      } else {
+        map.Outline(x, y, x + 100 - k % 7, y + 100);
+        labels.push_back(map.Label(x + 50, y + 50));
+      }
+    }
+    RunParameters parameters = ParcelMap::Parameters();
+    parameters.CalcSegmentierung = true;
+    parameters.SplineSegDist = 1;
+    map.Run(parameters);
+    for (EntityId label : labels) texts[one_by_one].push_back(map.Text(label));
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0][0], "13926,99");  // 10000 + pi 50² / 2, found in the bulge
+  EXPECT_EQ(texts[0][1], "9900,00");
+}
+
 }  // namespace
 }  // namespace zav::testing

@@ -17,6 +17,9 @@ struct FakeLispState {
   // The value of an evaluated text; may throw HostError like an AutoLISP error.
   std::function<Value(const std::string& text)> evaluate = [](const std::string&) { return Value(); };
   bool read_gives_object = true;
+  // The document's answer to EvaluateUnits(units); unset: the document lacks that member, as
+  // the platform's Visual LISP does.
+  std::function<Value(const Value::Array& units)> evaluate_units;
   std::vector<std::string> evaluated;  // texts handed to eval, in order
 };
 
@@ -38,6 +41,9 @@ class FakeVisualLisp : public host::Automation {
   }
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
     if (kind_ == Kind::kFunctions && name == "Item") return Make(Kind::kFunction, arguments.at(0).AsText());
+    if (kind_ == Kind::kDocument && name == "EvaluateUnits" && state_->evaluate_units) {
+      return state_->evaluate_units(arguments.at(0).AsArray());
+    }
     if (kind_ == Kind::kFunction && name == "funcall" && text_ == "read") {
       std::string text = arguments.at(0).AsText();
       if (text.empty()) throw HostError(host_error::kFailed, "nothing to read");
