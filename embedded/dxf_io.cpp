@@ -707,7 +707,7 @@ class ChangeWriter {
     }
     const uint64_t handle = drawing_.HandleOf(copy);
     SetHandle(drafts[0], handle);
-    std::vector<EntityId> attributes;
+    EntityIdList attributes;
     if (drawing_.Kind(copy) == EntityKind::kBlockReference) attributes = drawing_.BlockReference(copy).attributes;
     std::size_t next_attribute = 0;
     for (std::size_t i = 1; i < drafts.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "embedded/entity_id_list.h"
 #include "host/cad_host.h"
 
 namespace zav::embedded {
@@ -69,7 +70,7 @@ struct BlockReferenceData {
   Point3 scale{1, 1, 1};
   double rotation = 0;  // degrees
   Point3 normal{0, 0, 1};
-  std::vector<EntityId> attributes;  // filled by Drawing::AddAttribute
+  EntityIdList attributes;  // filled by Drawing::AddAttribute
 
   bool operator==(const BlockReferenceData&) const = default;
 };
