@@ -96,7 +96,7 @@ void AppendInOcs(const Point3& normal, const Point3& origin, Shape3& out, Make&&
   ToWorld(out, mark, normal, axes);
 }
 
-void AppendText(const std::string& text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
+void AppendText(std::string_view text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
   AppendInOcs(placement.normal, origin, out,
               [&](const Point3& shift, Shape3& shape) { TextBoxShape(text, placement, shift, shape); });
 }

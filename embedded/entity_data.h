@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedded/entity_id_list.h"
+#include "embedded/short_text.h"
 #include "host/cad_host.h"
 
 namespace zav::embedded {
@@ -97,8 +98,8 @@ struct TextData {
 };
 
 struct AttributeData {
-  std::string tag;
-  std::string text;
+  ShortText tag;
+  ShortText text;
   TextPlacement placement;
 
   bool operator==(const AttributeData&) const = default;
