@@ -45,7 +45,7 @@ bool Usable(const IndexBox& box) {
 struct SpatialIndex::State {
   Tree tree;
   // By entity id: the position in `items`, or kAbsent.
-  std::vector<uint32_t> slot;
+  ChunkedTable<uint32_t> slot;
   // Grows by chunks: the few entities added during a run (marker copies) never make a copy of
   // all items, which on a large drawing would be the peak of the run's memory.
   ChunkedTable<IndexItem> items;
@@ -70,7 +70,7 @@ struct SpatialIndex::State {
     return &items[slot[entity]];
   }
   void Remember(const IndexItem& item) {
-    if (item.entry.entity >= slot.size()) slot.resize(item.entry.entity + 1, kAbsent);
+    while (slot.size() <= item.entry.entity) slot.push_back(kAbsent);
     slot[item.entry.entity] = static_cast<uint32_t>(items.size());
     items.push_back(item);
     is_pending.push_back(false);
