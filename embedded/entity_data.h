@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedded/entity_id_list.h"
+#include "embedded/ocs_normal.h"
 #include "embedded/short_text.h"
 #include "host/cad_host.h"
 
@@ -60,7 +61,7 @@ struct PolylineData {
   std::vector<Vertex> vertices;
   bool closed = false;
   double elevation = 0;
-  Point3 normal{0, 0, 1};
+  OcsNormal normal;
 
   bool operator==(const PolylineData&) const = default;
 };
@@ -70,7 +71,7 @@ struct BlockReferenceData {
   Point3 insertion{};  // OCS
   Point3 scale{1, 1, 1};
   double rotation = 0;  // degrees
-  Point3 normal{0, 0, 1};
+  OcsNormal normal;
   EntityIdList attributes;  // filled by Drawing::AddAttribute
 
   bool operator==(const BlockReferenceData&) const = default;
@@ -85,7 +86,7 @@ struct TextPlacement {
   double width_factor = 1;
   int16_t horizontal = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
   int16_t vertical = 0;    // 0 baseline, 1 bottom, 2 middle, 3 top
-  Point3 normal{0, 0, 1};
+  OcsNormal normal;
 
   bool operator==(const TextPlacement&) const = default;
 };
