@@ -260,21 +260,20 @@ IndexEntry DrawingGeometry::EntryOf(EntityId id) const {
   return {id, r.layer, block, r.kind};
 }
 
-// Builds the index from the entities' extents, which give the drawing's extents on the way.
+// Builds the index from the entities' extents, which give the drawing's extents on the way. The
+// items go straight into the index (a list of them all first would add its size to the peak);
+// the first query packs the tree from them, as Build does.
 void DrawingGeometry::EnsureIndex() {
   if (index_) return;
   index_ = std::make_unique<SpatialIndex>();
-  std::vector<IndexItem> items;
-  items.reserve(store_.Size());
   std::optional<Box3> all;
   const DrawingOrder& order = store_.Order();
   for (EntityId e = order.First(Space::kModel); e != DrawingOrder::kEnd; e = order.Next(e)) {
     if (auto box = EntityExtents(e)) {
       Unite(all, box);
-      items.push_back({ToIndexBox(*box), EntryOf(e)});
+      index_->Insert(ToIndexBox(*box), EntryOf(e));
     }
   }
-  index_->Build(std::move(items));
   model_extents_ = all;
 }
 
