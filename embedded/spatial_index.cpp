@@ -8,8 +8,6 @@
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/counting_iterator.hpp>
-#include <boost/iterator/filter_iterator.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <boost/iterator/transform_iterator.hpp>
 
@@ -88,24 +86,23 @@ struct SpatialIndex::State {
     is_pending[position] = true;
     pending.push_back({entity, in_tree});
   }
-  // Bulk loading packs the nodes. The values are made from the items as the tree takes them:
-  // a copy of all of them first would add half the index to the peak of a large drawing.
-  // (Function objects rather than lambdas: the tree assigns the iterators.)
-  struct IsUsable {
-    const ChunkedTable<IndexItem>* items;
-    bool operator()(std::size_t i) const { return Usable((*items)[i].box); }
-  };
+  // Bulk loading packs the nodes. The values are made from the items as the tree takes them, by
+  // their positions: a copy of all values first would add half the index to the peak of a large
+  // drawing, and the packing keeps an iterator per value (a small one here).
+  // (A function object rather than a lambda: the tree assigns the iterators.)
   struct ValueAt {
     const ChunkedTable<IndexItem>* items;
-    TreeValue operator()(std::size_t i) const { return TreeValue(ToBoost((*items)[i].box), (*items)[i].entry); }
+    TreeValue operator()(uint32_t i) const { return TreeValue(ToBoost((*items)[i].box), (*items)[i].entry); }
   };
   void Pack() {
     tree = Tree();  // the old nodes go before the new ones are made
-    const IsUsable usable{&items};
+    std::vector<uint32_t> usable;
+    usable.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (Usable(items[i].box)) usable.push_back(static_cast<uint32_t>(i));
+    }
     const ValueAt value{&items};
-    const boost::counting_iterator<std::size_t> begin(0), end(items.size());
-    tree = Tree(boost::make_transform_iterator(boost::make_filter_iterator(usable, begin, end), value),
-                boost::make_transform_iterator(boost::make_filter_iterator(usable, end, end), value));
+    tree = Tree(boost::make_transform_iterator(usable.cbegin(), value), boost::make_transform_iterator(usable.cend(), value));
   }
   void CatchUp() {
     if (repack) {
