@@ -37,7 +37,11 @@ class ShortText {
   std::size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
 
+  // One for each kind of text, so that no comparison needs a conversion.
+  friend bool operator==(const ShortText& a, const ShortText& b) { return a.view() == b.view(); }
   friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const ShortText& a, const char* b) { return a.view() == b; }
 
  private:
   // In place: the bytes, and in the last byte how many of the fifteen are unused. On the heap:
