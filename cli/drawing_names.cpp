@@ -96,7 +96,7 @@ std::vector<std::string> BlockTags(const Drawing& drawing, BlockId block) {
     if (drawing.Kind(entity) != EntityKind::kBlockReference) continue;
     const embedded::BlockReferenceData& reference = drawing.BlockReference(entity);
     if (reference.block != block) continue;
-    for (EntityId attribute : reference.attributes) add(drawing.Attribute(attribute).tag);
+    for (EntityId attribute : reference.attributes) add(drawing.Attribute(attribute).tag.str());
   }
   return tags;
 }

@@ -183,8 +183,8 @@ class MainWindowTest : public QObject {
     int written = 0;
     for (const parcels::ParcelRow& row : window_->Result()->parcels) {
       if (row.status != parcels::ParcelStatus::kWritten) continue;
-      for (const LabelText& text : row.outcome->written) {
-        const EntityId reference = *Drawing().FindByHandle(text.reference_handle);
+      for (const LabelText& text : window_->Result()->outcome.Written(*row.outcome)) {
+        const EntityId reference = *Drawing().FindByHandle(text.reference_handle.Text());
         QCOMPARE(Drawing().Attribute(AttributeOf(reference, kTag)).text, text.text);
         ++written;
       }

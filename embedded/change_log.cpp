@@ -5,7 +5,7 @@
 
 namespace zav::embedded {
 
-void ChangeLog::KeepText(EntityId attribute, EntityRecord& record, const std::string& text) {
+void ChangeLog::KeepText(EntityId attribute, EntityRecord& record, std::string_view text) {
   if (record.copied || record.text_kept) return;
   texts_.push_back({attribute, static_cast<uint32_t>(text.size()), text_bytes_.size()});
   text_bytes_ += text;
@@ -26,8 +26,8 @@ DrawingChanges ChangeLog::Changes(const EntityStore& store) const {
   changes.attribute_texts.reserve(texts_.size());
   for (const auto& [id, size, offset] : texts_) {
     const std::string_view old_text(text_bytes_.data() + offset, size);
-    const std::string& now = store.DataOf<AttributeData>(store.At(id)).text;
-    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), now});
+    const std::string_view now = store.DataOf<AttributeData>(store.At(id)).text;
+    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), std::string(now)});
   }
   std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
             [](const auto& a, const auto& b) { return a.attribute < b.attribute; });

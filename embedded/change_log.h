@@ -19,7 +19,7 @@ namespace zav::embedded {
 class ChangeLog {
  public:
   // Before a write of an attribute's text: keeps its built text once (none for a copy).
-  void KeepText(EntityId attribute, EntityRecord& record, const std::string& text);
+  void KeepText(EntityId attribute, EntityRecord& record, std::string_view text);
   // Before a change of an entity's layer, colour or lineweight: keeps the built ones once.
   void KeepProperties(EntityId entity, const EntityRecord& record);
   void Added(EntityId copy, EntityId source) { added_.push_back({copy, source}); }

@@ -304,14 +304,16 @@ void Drawing::SetLayer(EntityId entity, std::string_view layer) {
 
 void Drawing::SetColor(EntityId entity, int32_t color) {
   EntityRecord& r = impl_->store.At(entity);
+  const int16_t number = EntityStore::ColorNumber(color);
   impl_->log.KeepProperties(entity, r);
-  r.color = color;
+  r.color = number;
 }
 
 void Drawing::SetLineweight(EntityId entity, int32_t lineweight) {
   EntityRecord& r = impl_->store.At(entity);
+  const int16_t number = EntityStore::LineweightNumber(lineweight);
   impl_->log.KeepProperties(entity, r);
-  r.lineweight = lineweight;
+  r.lineweight = number;
 }
 
 std::vector<EntityId> Drawing::SelectAll(const FilterMatcher& matches) const {

@@ -97,7 +97,7 @@ void AppendInOcs(const Point3& normal, const Point3& origin, Shape3& out, Make&&
   ToWorld(out, mark, normal, axes);
 }
 
-void AppendText(const std::string& text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
+void AppendText(std::string_view text, const TextPlacement& placement, const Point3& origin, Shape3& out) {
   AppendInOcs(placement.normal, origin, out,
               [&](const Point3& shift, Shape3& shape) { TextBoxShape(text, placement, shift, shape); });
 }
@@ -261,21 +261,20 @@ IndexEntry DrawingGeometry::EntryOf(EntityId id) const {
   return {id, r.layer, block, r.kind};
 }
 
-// Builds the index from the entities' extents, which give the drawing's extents on the way.
+// Builds the index from the entities' extents, which give the drawing's extents on the way. The
+// items go straight into the index (a list of them all first would add its size to the peak);
+// the first query packs the tree from them, as Build does.
 void DrawingGeometry::EnsureIndex() {
   if (index_) return;
   index_ = std::make_unique<SpatialIndex>();
-  std::vector<IndexItem> items;
-  items.reserve(store_.Size());
   std::optional<Box3> all;
   const DrawingOrder& order = store_.Order();
   for (EntityId e = order.First(Space::kModel); e != DrawingOrder::kEnd; e = order.Next(e)) {
     if (auto box = EntityExtents(e)) {
       Unite(all, box);
-      items.push_back({ToIndexBox(*box), EntryOf(e)});
+      index_->Insert(ToIndexBox(*box), EntryOf(e));
     }
   }
-  index_->Build(std::move(items));
   model_extents_ = all;
 }
 

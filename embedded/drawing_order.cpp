@@ -10,10 +10,8 @@ void DrawingOrder::InsertAfter(Space space, EntityId after, EntityId entity) {
   }
   if (key_[following] - key_[after] < 2) Renumber(list_[Index(space)]);
   key_[entity] = key_[after] + (key_[following] - key_[after]) / 2;
-  previous_[entity] = after;
   next_[entity] = following;
   next_[after] = entity;
-  previous_[following] = entity;
 }
 
 void DrawingOrder::Renumber(const List& list) {

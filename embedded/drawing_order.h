@@ -1,4 +1,4 @@
-// The drawing order of model and paper space: per space a linked list of its entities with
+// The drawing order of model and paper space: per space a singly linked list of its entities with
 // ordered keys, so that a copy goes in right after its original without moving the rest, and a
 // selection sorts its entities by key.
 #pragma once
@@ -18,13 +18,11 @@ class DrawingOrder {
   // For each new entity, of any container, in entity order.
   void AddSlot() {
     next_.push_back(kEnd);
-    previous_.push_back(kEnd);
     key_.push_back(0);
   }
   void Append(Space space, EntityId entity) {
     List& list = list_[Index(space)];
     key_[entity] = list.tail == kEnd ? kGap : key_[list.tail] + kGap;
-    previous_[entity] = list.tail;
     if (list.tail != kEnd) next_[list.tail] = entity;
     else list.head = entity;
     list.tail = entity;
@@ -45,7 +43,7 @@ class DrawingOrder {
   void Renumber(const List& list);
 
   List list_[2];  // model space, paper space
-  ChunkedTable<EntityId> next_, previous_;
+  ChunkedTable<EntityId> next_;
   ChunkedTable<uint64_t> key_;
 };
 

@@ -334,6 +334,30 @@ TEST(Handles, GivenHandlesAndTheNextOne) {
   EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);
 }
 
+// The record holds colours and lineweights in 16 bits: one beyond is refused, never cut short,
+// and leaves the entity (or the drawing) as it was.
+TEST(Properties, NumbersBeyondSixteenBitsAreRefused) {
+  Drawing drawing;
+  EntityProps props;
+  props.color = -32768;
+  props.lineweight = 32767;
+  const EntityId line = drawing.AddLine(Container::Model(), props, {});
+  EXPECT_EQ(drawing.Color(line), -32768);
+  EXPECT_EQ(drawing.Lineweight(line), 32767);
+  EXPECT_THROW(drawing.SetColor(line, 32768), Error);
+  EXPECT_THROW(drawing.SetLineweight(line, -32769), Error);
+  EXPECT_EQ(drawing.Color(line), -32768);
+  EXPECT_EQ(drawing.Lineweight(line), 32767);
+  EXPECT_TRUE(drawing.Changes().properties_changed.empty());
+  const std::size_t count = drawing.EntityCount();
+  props.color = 70000;
+  EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);
+  props.color = 1;
+  props.source_id = uint64_t{1} << 32;
+  EXPECT_THROW(drawing.AddLine(Container::Model(), props, {}), Error);
+  EXPECT_EQ(drawing.EntityCount(), count);
+}
+
 TEST(Changes, OnlyWhatDiffersFromTheBuiltDrawing) {
   Drawing drawing;
   DrawingBuilder b(drawing);

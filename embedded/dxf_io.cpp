@@ -466,7 +466,7 @@ class DraftEditor {
     Real(static_cast<int16_t>(code + 10), file.y, model[1], code);
     Real(static_cast<int16_t>(code + 20), file.z, model[2], static_cast<int16_t>(code + 10));
   }
-  void Text(int16_t code, std::string_view file_bytes, const std::string& model,
+  void Text(int16_t code, std::string_view file_bytes, std::string_view model,
             std::optional<int16_t> anchor = std::nullopt) {
     if (encoding_.Decode(file_bytes) == model) return;
     const std::string bytes = encoding_.Encode(model);
@@ -707,7 +707,7 @@ class ChangeWriter {
     }
     const uint64_t handle = drawing_.HandleOf(copy);
     SetHandle(drafts[0], handle);
-    std::vector<EntityId> attributes;
+    EntityIdList attributes;
     if (drawing_.Kind(copy) == EntityKind::kBlockReference) attributes = drawing_.BlockReference(copy).attributes;
     std::size_t next_attribute = 0;
     for (std::size_t i = 1; i < drafts.size(); ++i) {

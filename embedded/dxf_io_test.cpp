@@ -576,7 +576,7 @@ std::vector<std::string> AreaTexts(const Drawing& drawing) {
   for (EntityId entity : drawing.DrawingOrder(Space::kModel)) {
     if (drawing.Kind(entity) != EntityKind::kBlockReference) continue;
     for (EntityId attribute : drawing.BlockReference(entity).attributes)
-      if (drawing.Attribute(attribute).tag == "FLAECHE") texts.push_back(drawing.Attribute(attribute).text);
+      if (drawing.Attribute(attribute).tag == "FLAECHE") texts.push_back(drawing.Attribute(attribute).text.str());
   }
   return texts;
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "embedded/entity_id_list.h"
+#include "embedded/ocs_normal.h"
+#include "embedded/short_text.h"
 #include "host/cad_host.h"
 
 namespace zav::embedded {
@@ -58,7 +61,7 @@ struct PolylineData {
   std::vector<Vertex> vertices;
   bool closed = false;
   double elevation = 0;
-  Point3 normal{0, 0, 1};
+  OcsNormal normal;
 
   bool operator==(const PolylineData&) const = default;
 };
@@ -68,8 +71,8 @@ struct BlockReferenceData {
   Point3 insertion{};  // OCS
   Point3 scale{1, 1, 1};
   double rotation = 0;  // degrees
-  Point3 normal{0, 0, 1};
-  std::vector<EntityId> attributes;  // filled by Drawing::AddAttribute
+  OcsNormal normal;
+  EntityIdList attributes;  // filled by Drawing::AddAttribute
 
   bool operator==(const BlockReferenceData&) const = default;
 };
@@ -83,7 +86,7 @@ struct TextPlacement {
   double width_factor = 1;
   int16_t horizontal = 0;  // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
   int16_t vertical = 0;    // 0 baseline, 1 bottom, 2 middle, 3 top
-  Point3 normal{0, 0, 1};
+  OcsNormal normal;
 
   bool operator==(const TextPlacement&) const = default;
 };
@@ -96,8 +99,8 @@ struct TextData {
 };
 
 struct AttributeData {
-  std::string tag;
-  std::string text;
+  ShortText tag;
+  ShortText text;
   TextPlacement placement;
 
   bool operator==(const AttributeData&) const = default;

@@ -131,7 +131,7 @@ Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Poin
 
 template <class T>
 void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
-  if (entity >= slot_.size()) slot_.resize(std::size_t{entity} + 1, kNoSlot);
+  while (slot_.size() <= entity) slot_.push_back(kNoSlot);
   if (slot_[entity] == kNoSlot) {
     slot_[entity] = NewRecord();
     Keep(data, records_[slot_[entity]].original);
@@ -165,8 +165,9 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     }
     Restore(s.original, data);
   }
-  Release(slot_[entity]);
-  slot_[entity] = kNoSlot;
+  const uint32_t record = slot_[entity];
+  slot_[entity] = kNoSlot;  // before Release, which may let go of all slots
+  Release(record);
 }
 
 uint32_t EntityScalings::NewRecord() {
@@ -183,7 +184,7 @@ uint32_t EntityScalings::NewRecord() {
 void EntityScalings::Release(uint32_t record) {
   free_.push_back(record);
   if (free_.size() < records_.size()) return;
-  slot_ = {};
+  slot_.Clear();
   records_.Clear();
   free_ = {};
 }

@@ -75,7 +75,7 @@ class EntityScalings {
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   // Storage is given back when no entity is scaled any more, as after a run.
-  std::vector<uint32_t> slot_;  // per entity: its record, or kNoSlot
+  ChunkedTable<uint32_t> slot_;  // per entity: its record, or kNoSlot
   ChunkedTable<Record> records_;  // free ones included
   std::vector<uint32_t> free_;  // records not in use
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were

@@ -34,6 +34,18 @@ EntityStore::EntityStore() { Layer("0"); }
 
 void EntityStore::NoEntity(EntityId id) { throw Error("no entity " + std::to_string(id)); }
 
+int16_t EntityStore::ColorNumber(int32_t color) {
+  if (color < INT16_MIN || color > INT16_MAX) throw Error("colour " + std::to_string(color) + " out of range");
+  return static_cast<int16_t>(color);
+}
+
+int16_t EntityStore::LineweightNumber(int32_t lineweight) {
+  if (lineweight < INT16_MIN || lineweight > INT16_MAX) {
+    throw Error("lineweight " + std::to_string(lineweight) + " out of range");
+  }
+  return static_cast<int16_t>(lineweight);
+}
+
 LayerId EntityStore::Layer(std::string_view name) {
   // A file holds its entities in runs on one layer: the last answer first.
   if (last_layer_ < layer_names_.size() && layer_names_[last_layer_] == name) return last_layer_;

@@ -23,19 +23,22 @@
 
 namespace zav::embedded {
 
+// 32 bytes: a drawing has one per entity. Colours and lineweights are 16-bit numbers in DXF and
+// for the host; the source ids of DXF files (a group's place) are 32-bit.
 struct EntityRecord {
   Handle handle;
-  uint64_t source_id;
+  uint32_t source_id;
   uint32_t data;   // index into the kind's table
   uint32_t owner;  // the block (kBlock) or the block reference (kReference)
   LayerId layer;
-  int32_t color;
-  int32_t lineweight;
+  int16_t color;
+  int16_t lineweight;
   EntityKind kind;
   Space space;
   bool copied;     // made by Copy, not built
   bool text_kept;  // an attribute whose built text the change log keeps
 };
+static_assert(sizeof(EntityRecord) == 32);
 
 struct BlockDefinition {
   std::string name;
@@ -111,6 +114,10 @@ class EntityStore {
   std::optional<EntityId> FindByHandle(Handle handle) const {
     return by_handle_.Find(handle, [this](EntityId e) { return records_[e].handle; });
   }
+
+  // The numbers as a record holds them; zav::Error for one it cannot hold.
+  static int16_t ColorNumber(int32_t color);
+  static int16_t LineweightNumber(int32_t lineweight);
 
   DrawingOrder& Order() { return order_; }
   const DrawingOrder& Order() const { return order_; }
@@ -201,12 +208,15 @@ template <class Data>
 inline EntityId EntityStore::Add(EntityKind kind, Space space, uint32_t owner, const EntityProps& props,
                           Data&& data, bool copied) {
   const auto id = static_cast<EntityId>(records_.size());
+  const int16_t color = ColorNumber(props.color);
+  const int16_t lineweight = LineweightNumber(props.lineweight);
+  if (props.source_id > UINT32_MAX) throw Error("source id " + std::to_string(props.source_id) + " out of range");
   const Handle handle = TakeHandle(props.handle);
   auto& table = Table<std::decay_t<Data>>();
   table.push_back(std::forward<Data>(data));
   const auto slot = static_cast<uint32_t>(table.size() - 1);
-  records_.push_back({handle, props.source_id, slot, owner, Layer(props.layer), props.color,
-                      props.lineweight, kind, space, copied, false});
+  records_.push_back({handle, static_cast<uint32_t>(props.source_id), slot, owner, Layer(props.layer), color,
+                      lineweight, kind, space, copied, false});
   by_handle_.Add(handle, id);
   order_.AddSlot();
   return id;

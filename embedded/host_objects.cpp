@@ -186,11 +186,11 @@ class AttributeObject : public EntityObject, public host::Attribute {
 
   std::string TagString() override {
     Enter("Attribute.TagString");
-    return drawing().Attribute(id()).tag;
+    return drawing().Attribute(id()).tag.str();
   }
   std::string TextString() override {
     Enter("Attribute.TextString");
-    return drawing().Attribute(id()).text;
+    return drawing().Attribute(id()).text.str();
   }
   void SetTextString(const std::string& text) override {
     Enter("Attribute.SetTextString");

@@ -22,7 +22,7 @@ double NormalizedSweep(double start, double end) {
   return sweep;
 }
 
-std::size_t GlyphCount(const std::string& text) {
+std::size_t GlyphCount(std::string_view text) {
   std::size_t count = 0;
   for (unsigned char c : text) count += (c & 0xC0) != 0x80;
   return count;
@@ -252,7 +252,7 @@ void ArcShape(const ArcData& arc, const Point3& shift, Shape3& shape) {
   shape.arcs.push_back({Minus(arc.center, shift), {r, 0, 0}, {0, r, 0}, start, sweep});
 }
 
-void TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift, Shape3& shape) {
+void TextBoxShape(std::string_view text, const TextPlacement& placement, const Point3& shift, Shape3& shape) {
   const std::size_t glyphs = GlyphCount(text);
   if (glyphs == 0) return;
   const double h = placement.height;

@@ -104,7 +104,7 @@ bool AngleWithin(double angle, double start, double sweep);
 void PolylineShape(const PolylineData& polyline, const Point3& shift, Shape3& out);
 void CircleShape(const CircleData& circle, const Point3& shift, Shape3& out);
 void ArcShape(const ArcData& arc, const Point3& shift, Shape3& out);
-void TextBoxShape(const std::string& text, const TextPlacement& placement, const Point3& shift, Shape3& out);
+void TextBoxShape(std::string_view text, const TextPlacement& placement, const Point3& shift, Shape3& out);
 void BoxShape(const Box3& box, const Point3& shift, Shape3& out);
 
 }  // namespace zav::embedded

@@ -9,6 +9,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#include <boost/iterator/transform_iterator.hpp>
 
 #include "embedded/chunked_table.h"
 
@@ -42,7 +43,7 @@ bool Usable(const IndexBox& box) {
 struct SpatialIndex::State {
   Tree tree;
   // By entity id: the position in `items`, or kAbsent.
-  std::vector<uint32_t> slot;
+  ChunkedTable<uint32_t> slot;
   // Grows by chunks: the few entities added during a run (marker copies) never make a copy of
   // all items, which on a large drawing would be the peak of the run's memory.
   ChunkedTable<IndexItem> items;
@@ -67,7 +68,7 @@ struct SpatialIndex::State {
     return &items[slot[entity]];
   }
   void Remember(const IndexItem& item) {
-    if (item.entry.entity >= slot.size()) slot.resize(item.entry.entity + 1, kAbsent);
+    while (slot.size() <= item.entry.entity) slot.push_back(kAbsent);
     slot[item.entry.entity] = static_cast<uint32_t>(items.size());
     items.push_back(item);
     is_pending.push_back(false);
@@ -85,13 +86,23 @@ struct SpatialIndex::State {
     is_pending[position] = true;
     pending.push_back({entity, in_tree});
   }
+  // Bulk loading packs the nodes. The values are made from the items as the tree takes them, by
+  // their positions: a copy of all values first would add half the index to the peak of a large
+  // drawing, and the packing keeps an iterator per value (a small one here).
+  // (A function object rather than a lambda: the tree assigns the iterators.)
+  struct ValueAt {
+    const ChunkedTable<IndexItem>* items;
+    TreeValue operator()(uint32_t i) const { return TreeValue(ToBoost((*items)[i].box), (*items)[i].entry); }
+  };
   void Pack() {
-    std::vector<TreeValue> values;
-    values.reserve(items.size());
+    tree = Tree();  // the old nodes go before the new ones are made
+    std::vector<uint32_t> usable;
+    usable.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (Usable(items[i].box)) values.emplace_back(ToBoost(items[i].box), items[i].entry);
+      if (Usable(items[i].box)) usable.push_back(static_cast<uint32_t>(i));
     }
-    tree = Tree(values.begin(), values.end());  // bulk loading packs the nodes
+    const ValueAt value{&items};
+    tree = Tree(boost::make_transform_iterator(usable.cbegin(), value), boost::make_transform_iterator(usable.cend(), value));
   }
   void CatchUp() {
     if (repack) {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <cstdio>
 #include <cctype>
+#include <span>
 #include <string_view>
 
 #include "embedded/curve_path.h"
@@ -97,9 +98,9 @@ ParcelStatus StatusOf(const OutlineOutcome& o, bool self_intersecting) {
   }
 }
 
-std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+std::string Joined(std::span<const HandleText> parts, const char* separator) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  for (const HandleText& part : parts) text += (text.empty() ? "" : separator) + part.Text();
   return text;
 }
 
@@ -184,25 +185,26 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
   ParcelTotals& t = list.totals;
   std::vector<char> found(drawing.EntityCount(), 0);  // by entity: a label some outline found
   list.outcome = std::move(outcome);
-  list.parcels.reserve(list.outcome.outlines.size());
-  for (const OutlineOutcome& o : list.outcome.outlines) {
+  const RunOutcome& run = list.outcome;
+  list.parcels.reserve(run.size());
+  for (const OutlineOutcome& o : run.Outlines()) {
     ParcelRow& row = list.parcels.emplace_back();
     row.outcome = &o;
-    row.entity = drawing.FindByHandle(o.handle);
-    row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : o.object_name;
+    row.entity = drawing.FindByHandle(o.handle.Text());
+    row.kind = row.entity ? embedded::DxfTypeName(drawing, *row.entity) : run.ObjectName(o);
     const bool has_polygon = o.has_polygon;
     row.status = StatusOf(o, has_polygon && o.self_intersecting);
-    for (const SubtractedDeduction& d : o.subtracted) row.subtracted_area += d.area;
-    for (const std::string& label : o.labels) {
-      auto reference = drawing.FindByHandle(label);
+    for (const SubtractedDeduction& d : run.Subtracted(o)) row.subtracted_area += d.area;
+    for (const HandleText& label : run.Labels(o)) {
+      auto reference = drawing.FindByHandle(label.Text());
       if (!reference || drawing.Kind(*reference) != embedded::EntityKind::kBlockReference) continue;
       found[*reference] = 1;
       AddAttributeTexts(drawing, *reference, parameters.AttTagString, row.label_texts);
     }
     ++t.status_counts[static_cast<int>(row.status)];
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
-    t.subtracted_deductions += static_cast<int32_t>(o.subtracted.size());
-    t.marked_deductions += static_cast<int32_t>(o.marked.size());
+    t.subtracted_deductions += static_cast<int32_t>(run.Subtracted(o).size());
+    t.marked_deductions += static_cast<int32_t>(run.Marked(o).size());
     t.touching_deductions += o.marked_touching;
     if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
     t.subtracted_area += row.subtracted_area;
@@ -252,13 +254,15 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
   rows.reserve(list.parcels.size() + list.stray_labels.size());
   for (const ParcelRow& r : list.parcels) {
     const OutlineOutcome& o = *r.outcome;
+    const RunOutcome& run = list.outcome;
     const bool polyline = o.result != OutlineResult::kNotLwPolyline;
+    const auto written = run.Written(o);
     rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
                     polyline ? (o.closed ? "closed" : "open") : "",
-                    o.gross_area ? AreaText(*o.gross_area, list.decimals, decimal_point) : "", std::to_string(o.subtracted.size()),
-                    AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(o.marked.size()),
-                    std::to_string(o.marked_touching), std::to_string(o.labels.size()), Joined(o.labels, " "),
-                    o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", o.written.empty() ? "" : o.written.back().text, StatusName(r.status),
+                    o.gross_area ? AreaText(*o.gross_area, list.decimals, decimal_point) : "", std::to_string(run.Subtracted(o).size()),
+                    AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(run.Marked(o).size()),
+                    std::to_string(o.marked_touching), std::to_string(run.Labels(o).size()), Joined(run.Labels(o), " "),
+                    o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", written.empty() ? "" : written.back().text, StatusName(r.status),
                     r.label_texts});
   }
   for (const StrayLabel& s : list.stray_labels) {

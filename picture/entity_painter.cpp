@@ -247,7 +247,7 @@ void EntityPainter::PaintReference(EntityId reference, const Context& context) {
     if (!Style(attribute, context, text_color, ignored)) continue;
     if (style_.black_attributes) text_color = Qt::black;
     const embedded::AttributeData& a = drawing_.Attribute(attribute);
-    PaintText(a.text, a.placement, context, text_color);
+    PaintText(a.text.str(), a.placement, context, text_color);
   }
 }
 
@@ -293,7 +293,7 @@ void EntityPainter::PaintIn(EntityId entity, const Context& context) {
     }
     case EntityKind::kAttribute: {
       const embedded::AttributeData& a = drawing_.Attribute(entity);
-      PaintText(a.text, a.placement, context, style_.black_attributes ? QColor(Qt::black) : color);
+      PaintText(a.text.str(), a.placement, context, style_.black_attributes ? QColor(Qt::black) : color);
       return;
     }
     default:

@@ -94,16 +94,17 @@ struct Picture::Impl {
         looks[*row.entity].outline = static_cast<int8_t>(row.status);
         looks[*row.entity].open = !row.outcome->closed;
       }
-      for (const SubtractedDeduction& d : row.outcome->subtracted)
+      const RunOutcome& run = result->outcome;
+      for (const SubtractedDeduction& d : run.Subtracted(*row.outcome))
         if (Look* look = at(d.handle)) look->subtracted = true;
-      for (const MarkedDeduction& m : row.outcome->marked) {
+      for (const MarkedDeduction& m : run.Marked(*row.outcome)) {
         if (Look* look = at(m.handle)) look->marked = true;
         if (Look* look = at(m.copy_handle)) look->marked = true;  // the run's red copy
       }
       // A label that one outline wrote and another kept was written.
-      for (const LabelText& kept : row.outcome->kept)
+      for (const LabelText& kept : run.Kept(*row.outcome))
         if (Look* look = at(kept.reference_handle); look && look->label < 0) look->label = kLabelKept;
-      for (const LabelText& written : row.outcome->written)
+      for (const LabelText& written : run.Written(*row.outcome))
         if (Look* look = at(written.reference_handle)) look->label = kLabelWritten;
     }
     for (const parcels::StrayLabel& label : result->stray_labels)

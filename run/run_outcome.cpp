@@ -1,21 +1,45 @@
 #include "run/run_outcome.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/skip_and_continue.h"
 
 namespace zav {
 
-OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.outlines.back() : nullptr; }
+void RunOutcome::Reserve(std::size_t outlines) {
+  outlines_.reserve(outlines);
+  labels_.reserve(outlines);  // most outlines have one label and write it
+  written_.reserve(outlines);
+}
 
-void RunRecorder::OutlinesFound(int32_t count) { outcome_.outlines.reserve(static_cast<std::size_t>(count)); }
+OutlineOutcome& RunOutcome::Begin(int32_t index) {
+  OutlineOutcome& o = outlines_.emplace_back();
+  o.index = index;
+  o.first_subtracted_ = static_cast<uint32_t>(subtracted_.size());
+  o.first_marked_ = static_cast<uint32_t>(marked_.size());
+  o.first_label_ = static_cast<uint32_t>(labels_.size());
+  o.first_written_ = static_cast<uint32_t>(written_.size());
+  o.first_kept_ = static_cast<uint32_t>(kept_.size());
+  return o;
+}
+
+void RunOutcome::SetObjectName(const std::string& name) {
+  auto known = std::find(object_names_.begin(), object_names_.end(), name);
+  if (known == object_names_.end() && object_names_.size() <= UINT16_MAX) known = object_names_.insert(known, name);
+  // Past 65 536 kinds of objects (never seen) a name is no longer told apart: it reads as none.
+  outlines_.back().object_name = known == object_names_.end() ? 0 : static_cast<uint16_t>(known - object_names_.begin());
+}
+
+OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.Last() : nullptr; }
+
+void RunRecorder::OutlinesFound(int32_t count) { outcome_.Reserve(static_cast<std::size_t>(std::max(count, 0))); }
 
 void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
-  OutlineOutcome& o = outcome_.outlines.emplace_back();
+  OutlineOutcome& o = outcome_.Begin(index);
   in_outline_ = true;
-  o.index = index;
   SkipAndContinue mode;  // a fact the host cannot give stays empty
-  mode.Step([&] { o.object_name = outline.ObjectName(); });
+  mode.Step([&] { outcome_.SetObjectName(outline.ObjectName()); });
   auto* polyline = dynamic_cast<host::LwPolyline*>(&outline);
   if (!polyline) {
     mode.Step([&] { o.handle = outline.Handle(); });  // a polyline's comes with OutlineStarted
@@ -49,7 +73,7 @@ void RunRecorder::LabelFound(host::BlockReference& reference) {
   OutlineOutcome* o = Current();
   if (!o) return;
   SkipAndContinue mode;
-  if (auto handle = mode.Value([&] { return reference.Handle(); })) o->labels.push_back(*handle);
+  if (auto handle = mode.Value([&] { return reference.Handle(); })) outcome_.AddLabel(*handle);
 }
 
 void RunRecorder::ValueComputed(double value) {
@@ -58,23 +82,23 @@ void RunRecorder::ValueComputed(double value) {
 
 void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
                                    const std::string&, const std::string& new_text) {
-  if (OutlineOutcome* o = Current()) o->written.push_back({reference_handle, new_text});
+  if (Current()) outcome_.AddWritten({reference_handle, new_text});
 }
 
 void RunRecorder::AttributeKept(const std::string& reference_handle, const std::string&, const std::string& text) {
-  if (OutlineOutcome* o = Current()) o->kept.push_back({reference_handle, text});
+  if (Current()) outcome_.AddKept({reference_handle, text});
 }
 
 void RunRecorder::DeductionSubtracted(const std::string& handle, double area) {
-  if (OutlineOutcome* o = Current()) o->subtracted.push_back({handle, area * area_factor_});
+  if (Current()) outcome_.AddSubtracted({handle, area * area_factor_});
 }
 
 void RunRecorder::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
-  if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, copy_handle});
+  if (Current()) outcome_.AddMarked({source_handle, copy_handle});
 }
 
 void RunRecorder::MarkerPresent(const std::string& source_handle, const std::string& marker_handle) {
-  if (OutlineOutcome* o = Current()) o->marked.push_back({source_handle, marker_handle});
+  if (Current()) outcome_.AddMarked({source_handle, marker_handle});
 }
 
 void RunRecorder::PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) {
@@ -94,13 +118,13 @@ void RunRecorder::OutlineDone(int32_t index, int32_t, bool has_polygon) {
     o->self_intersecting = index >= ahead_first_ && ahead < ahead_self_intersecting_.size()
                                ? ahead_self_intersecting_[ahead] != 0
                                : checks_->SelfIntersecting(polygon_);
-    for (const MarkedDeduction& m : o->marked) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
+    for (const MarkedDeduction& m : outcome_.Marked(*o)) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
   }
   polygon_.clear();
   if (!o || !has_polygon) return;
-  if (!o->written.empty()) o->result = OutlineResult::kWritten;
-  else if (!o->kept.empty()) o->result = OutlineResult::kKept;
-  else if (!o->labels.empty()) o->result = OutlineResult::kNoAttribute;
+  if (!outcome_.Written(*o).empty()) o->result = OutlineResult::kWritten;
+  else if (!outcome_.Kept(*o).empty()) o->result = OutlineResult::kKept;
+  else if (!outcome_.Labels(*o).empty()) o->result = OutlineResult::kNoAttribute;
   else o->result = OutlineResult::kNoLabel;
 }
 

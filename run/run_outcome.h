@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "geometry/polygon_geometry.h"
+#include "run/handle_text.h"
 #include "run/run_observer.h"
 #include "run/run_parameters.h"
 
@@ -30,42 +32,96 @@ enum class OutlineResult : uint8_t {
 };
 
 struct SubtractedDeduction {
-  std::string handle;
+  HandleText handle;
   double area = 0;  // times the run's area factor
 };
 
 struct MarkedDeduction {
-  std::string handle;       // the crossing deduction polyline
-  std::string copy_handle;  // its red copy, or the identical one already in the drawing (empty when
-                            // the copy's handle could not be read)
+  HandleText handle;       // the crossing deduction polyline
+  HandleText copy_handle;  // its red copy, or the identical one already in the drawing (empty when
+                           // the copy's handle could not be read)
 };
 
 struct LabelText {
-  std::string reference_handle;
+  HandleText reference_handle;
   std::string text;
 };
 
+// The lists of an outline (what it subtracted, marked, found and wrote) are kept once for the
+// whole run, in RunOutcome: ask it for them.
 struct OutlineOutcome {
-  int32_t index = 0;  // in the outline set, which is drawing order
-  std::string handle;
-  std::string object_name;  // "AcDbPolyline", ...
-  int32_t vertices = 0;     // of the polyline itself (0 for other kinds)
+  int32_t index = 0;     // in the outline set, which is drawing order
+  int32_t vertices = 0;  // of the polyline itself (0 for other kinds)
+  HandleText handle;
+  uint16_t object_name = 0;  // in RunOutcome::ObjectName ("AcDbPolyline", ...)
   bool closed = false;
-  std::optional<double> gross_area;  // the host's area times the run's area factor (polylines only)
-  bool has_polygon = false;          // the selections had a polygon of three points or more
-  bool self_intersecting = false;    // that polygon crosses or touches itself (when checked)
-  int32_t marked_touching = 0;       // marked deductions that only touch it (when checked)
-  std::vector<SubtractedDeduction> subtracted;
-  std::vector<MarkedDeduction> marked;
-  std::vector<std::string> labels;   // handles of the references inside, in selection order
-  std::optional<double> value;       // area less deductions, when labels were offered it
-  std::vector<LabelText> written;  // per attribute written: its reference and new text
-  std::vector<LabelText> kept;     // per attribute kept: its reference and its text
+  bool has_polygon = false;        // the selections had a polygon of three points or more
+  bool self_intersecting = false;  // that polygon crosses or touches itself (when checked)
   OutlineResult result = OutlineResult::kNoLabel;
+  int32_t marked_touching = 0;       // marked deductions that only touch it (when checked)
+  std::optional<double> gross_area;  // the host's area times the run's area factor (polylines only)
+  std::optional<double> value;       // area less deductions, when labels were offered it
+
+ private:
+  friend class RunOutcome;
+  // Where the outline's entries begin in each of the run's lists; they end where the next
+  // outline's begin.
+  uint32_t first_subtracted_ = 0;
+  uint32_t first_marked_ = 0;
+  uint32_t first_label_ = 0;
+  uint32_t first_written_ = 0;
+  uint32_t first_kept_ = 0;
 };
 
-struct RunOutcome {
-  std::vector<OutlineOutcome> outlines;  // one per object of the outline set, in its order
+// One record per object of the outline set, in its order, and the lists of all of them. The lists
+// of an outline are asked with one of Outlines().
+class RunOutcome {
+ public:
+  const std::vector<OutlineOutcome>& Outlines() const { return outlines_; }
+  std::size_t size() const { return outlines_.size(); }
+
+  std::span<const SubtractedDeduction> Subtracted(const OutlineOutcome& o) const {
+    return Part(subtracted_, o, &OutlineOutcome::first_subtracted_);
+  }
+  std::span<const MarkedDeduction> Marked(const OutlineOutcome& o) const {
+    return Part(marked_, o, &OutlineOutcome::first_marked_);
+  }
+  // Handles of the references inside, in selection order.
+  std::span<const HandleText> Labels(const OutlineOutcome& o) const { return Part(labels_, o, &OutlineOutcome::first_label_); }
+  // Per attribute written: its reference and new text.
+  std::span<const LabelText> Written(const OutlineOutcome& o) const {
+    return Part(written_, o, &OutlineOutcome::first_written_);
+  }
+  // Per attribute kept: its reference and its text.
+  std::span<const LabelText> Kept(const OutlineOutcome& o) const { return Part(kept_, o, &OutlineOutcome::first_kept_); }
+  const std::string& ObjectName(const OutlineOutcome& o) const { return object_names_[o.object_name]; }
+
+  // Recording, one outline after the other: entries go to the last one begun.
+  void Reserve(std::size_t outlines);
+  OutlineOutcome& Begin(int32_t index);
+  OutlineOutcome& Last() { return outlines_.back(); }
+  void SetObjectName(const std::string& name);
+  void AddSubtracted(SubtractedDeduction d) { subtracted_.push_back(std::move(d)); }
+  void AddMarked(MarkedDeduction m) { marked_.push_back(std::move(m)); }
+  void AddLabel(HandleText handle) { labels_.push_back(std::move(handle)); }
+  void AddWritten(LabelText t) { written_.push_back(std::move(t)); }
+  void AddKept(LabelText t) { kept_.push_back(std::move(t)); }
+
+ private:
+  template <class T>
+  std::span<const T> Part(const std::vector<T>& list, const OutlineOutcome& o, uint32_t OutlineOutcome::*first) const {
+    const auto at = static_cast<std::size_t>(&o - outlines_.data());
+    const std::size_t end = at + 1 < outlines_.size() ? outlines_[at + 1].*first : list.size();
+    return std::span<const T>(list).subspan(o.*first, end - o.*first);
+  }
+
+  std::vector<OutlineOutcome> outlines_;
+  std::vector<SubtractedDeduction> subtracted_;
+  std::vector<MarkedDeduction> marked_;
+  std::vector<HandleText> labels_;
+  std::vector<LabelText> written_;
+  std::vector<LabelText> kept_;
+  std::vector<std::string> object_names_{std::string()};  // few: one per kind of object
 };
 
 // What a recorder asks of an outline's polygon before the run lets it go.

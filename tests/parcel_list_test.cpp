@@ -96,7 +96,7 @@ TEST_F(EveryStatus, OneRowPerObjectOnTheOutlineLayerInDrawingOrder) {
     EXPECT_EQ(row.outcome->handle, H(c.outline));
     EXPECT_EQ(row.status, c.status) << parcels::StatusName(row.status);
     EXPECT_EQ(row.kind, c.kind);
-    EXPECT_EQ(row.outcome->labels.size(), static_cast<std::size_t>(c.labels));
+    EXPECT_EQ(list.outcome.Labels(*row.outcome).size(), static_cast<std::size_t>(c.labels));
   }
   EXPECT_EQ(RowOf(list, map.drawing(), open).outcome->closed, false);
   EXPECT_EQ(RowOf(list, map.drawing(), written).outcome->closed, true);
@@ -106,14 +106,16 @@ TEST_F(EveryStatus, TheWrittenRowHoldsWhatTheRunDid) {
   const ParcelRow& row = RowOf(list, map.drawing(), written);
   EXPECT_EQ(row.outcome->vertices, 4);
   EXPECT_DOUBLE_EQ(*row.outcome->gross_area, 10000);
-  ASSERT_EQ(row.outcome->subtracted.size(), 1u);
-  EXPECT_EQ(row.outcome->subtracted[0].handle, H(inside));
+  const RunOutcome& run = list.outcome;
+  ASSERT_EQ(run.Subtracted(*row.outcome).size(), 1u);
+  EXPECT_EQ(run.Subtracted(*row.outcome)[0].handle, H(inside));
   EXPECT_DOUBLE_EQ(row.subtracted_area, 100);
-  ASSERT_EQ(row.outcome->marked.size(), 2u);  // crossing, and the one standing on the line
+  ASSERT_EQ(run.Marked(*row.outcome).size(), 2u);  // crossing, and the one standing on the line
   EXPECT_EQ(row.outcome->marked_touching, 1);
-  EXPECT_EQ(row.outcome->labels, std::vector<std::string>{H(written_label)});
+  ASSERT_EQ(run.Labels(*row.outcome).size(), 1u);
+  EXPECT_EQ(run.Labels(*row.outcome)[0], H(written_label));
   EXPECT_DOUBLE_EQ(*row.outcome->value, 9900);
-  EXPECT_EQ(row.outcome->written.back().text, "9900,00");
+  EXPECT_EQ(run.Written(*row.outcome).back().text, "9900,00");
   EXPECT_EQ(row.label_texts, "NR=7");  // the other attributes, not FLAECHE
 }
 

@@ -69,7 +69,7 @@ class ParcelMap {
   // The text of the reference's attribute with that tag.
   std::string Text(EntityId reference, const std::string& tag = "FLAECHE") const {
     for (EntityId attribute : drawing_->BlockReference(reference).attributes) {
-      if (drawing_->Attribute(attribute).tag == tag) return drawing_->Attribute(attribute).text;
+      if (drawing_->Attribute(attribute).tag == tag) return drawing_->Attribute(attribute).text.str();
     }
     ADD_FAILURE() << "no attribute " << tag;
     return "";
