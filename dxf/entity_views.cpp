@@ -1,5 +1,7 @@
 #include "dxf/entity_views.h"
 
+#include <cstdint>
+
 #include "dxf/group_codes.h"
 
 namespace zav::dxf {
@@ -56,12 +58,18 @@ CommonFields ReadCommon(const GroupView& entity) {
   bool layer_seen = false;
   int markers = 0;
   auto integer = [&](TagIndex tag) { return static_cast<int32_t>(ParseInteger(tags.Value(tag)).value_or(0)); };
+  // Colour and lineweight are 16-bit groups (the reader checks only some codes' ranges): a value
+  // beyond reads like one that does not parse.
+  auto integer16 = [&](TagIndex tag) {
+    const int32_t value = integer(tag);
+    return value >= INT16_MIN && value <= INT16_MAX ? value : 0;
+  };
   entity.ForEachDataTag([&](TagIndex tag) {
     switch (tags.Code(tag)) {
       case 100: return ++markers < 2;
       case 8: if (!layer_seen) fields.layer = tags.Value(tag), layer_seen = true; break;
-      case 62: if (!fields.color) fields.color = integer(tag); break;
-      case 370: if (!fields.lineweight) fields.lineweight = integer(tag); break;
+      case 62: if (!fields.color) fields.color = integer16(tag); break;
+      case 370: if (!fields.lineweight) fields.lineweight = integer16(tag); break;
       case 67: fields.paper_space = integer(tag) == 1; break;
       case 330: if (!fields.owner) fields.owner = tags.Value(tag); break;
       default: break;

@@ -147,6 +147,19 @@ TEST(DxfIoLayerTest, LayersKeepTheirColoursAndWhetherTheyAreOn) {
   EXPECT_EQ(drawing.LayerColor(*drawing.FindLayer("0")), 7);
 }
 
+// Colour is a 16-bit group; a file that holds a larger number there still opens, reads it as a
+// number that does not parse, and is written back unchanged.
+TEST(DxfIoPropertiesTest, ColourBeyondSixteenBitsOpensAndSavesUnchanged) {
+  const std::string bytes =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n2A\n  8\n0\n 62\n40000\n"
+      " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+  auto file = DxfFile::FromBytes(bytes, "wide.dxf");
+  const Drawing& drawing = *file->drawing();
+  const EntityId line = *drawing.FindByHandle(0x2A);
+  EXPECT_EQ(drawing.Color(line), 0);
+  EXPECT_TRUE(file->Bytes() == bytes);
+}
+
 // A drawing of many entities (read on worker threads): each lands in its space, in the file's
 // order, with its own numbers, texts and layer.
 TEST(DxfIoManyEntitiesTest, EntitiesKeepTheFilesOrderAndTheirOwnData) {
