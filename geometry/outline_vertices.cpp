@@ -116,18 +116,35 @@ std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, d
 std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
                                           std::vector<std::optional<std::vector<std::string>>> units,
                                           WorkerPool& pool) {
+  return BegunSegmentation(application, std::move(units)).Take(pool);
+}
+
+namespace {
+
+// The outlines' units as one request: those without a unit left out.
+std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::vector<std::string>>>& units,
+                                               std::vector<size_t>& outline_of) {
   std::vector<std::vector<std::string>> request;
-  std::vector<size_t> outline_of;  // the outline of each unit of the request
   for (size_t i = 0; i < units.size(); ++i) {
     if (!units[i]) continue;
     request.push_back(std::move(*units[i]));
     outline_of.push_back(i);
   }
-  const std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
-  std::vector<VertexList> polygons(units.size());
+  return request;
+}
+
+}  // namespace
+
+BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
+                                     std::vector<std::optional<std::vector<std::string>>> units)
+    : outlines_(units.size()), begun_(application, Gathered(units, outline_of_)) {}
+
+std::vector<VertexList> BegunSegmentation::Take(WorkerPool& pool) {
+  const std::vector<std::optional<Value>> values = begun_.Take();
+  std::vector<VertexList> polygons(outlines_);
   pool.ForEach(values.size(), [&](size_t k, unsigned) {
     const std::optional<Value>& value = values[k];
-    if (value && value->IsText()) polygons[outline_of[k]] = ParsePointText(std::get<std::string>(value->Data()));
+    if (value && value->IsText()) polygons[outline_of_[k]] = ParsePointText(std::get<std::string>(value->Data()));
   });
   return polygons;
 }
