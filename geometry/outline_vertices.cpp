@@ -113,12 +113,6 @@ std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, d
   return std::vector<std::string>{std::move(*definition), std::string(kSegmentationCallText)};
 }
 
-std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
-                                          std::vector<std::optional<std::vector<std::string>>> units,
-                                          WorkerPool& pool) {
-  return BegunSegmentation(application, std::move(units)).Take(pool);
-}
-
 namespace {
 
 // The outlines' units as one request: those without a unit left out.
@@ -133,20 +127,33 @@ std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::ve
   return request;
 }
 
+// The polygons of `outlines` outlines from the values of their units, read on the pool's workers.
+std::vector<VertexList> Polygons(const std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of,
+                                 size_t outlines, WorkerPool& pool) {
+  std::vector<VertexList> polygons(outlines);
+  pool.ForEach(values.size(), [&](size_t k, unsigned) {
+    const std::optional<Value>& value = values[k];
+    if (value && value->IsText()) polygons[outline_of[k]] = ParsePointText(std::get<std::string>(value->Data()));
+  });
+  return polygons;
+}
+
 }  // namespace
+
+std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
+                                          std::vector<std::optional<std::vector<std::string>>> units,
+                                          WorkerPool& pool) {
+  std::vector<size_t> outline_of;
+  const std::vector<std::vector<std::string>> request = Gathered(units, outline_of);
+  return Polygons(TryEvaluateLispUnits(application, request), outline_of, units.size(), pool);
+}
 
 BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
                                      std::vector<std::optional<std::vector<std::string>>> units)
     : outlines_(units.size()), begun_(application, Gathered(units, outline_of_)) {}
 
 std::vector<VertexList> BegunSegmentation::Take(WorkerPool& pool) {
-  const std::vector<std::optional<Value>> values = begun_.Take();
-  std::vector<VertexList> polygons(outlines_);
-  pool.ForEach(values.size(), [&](size_t k, unsigned) {
-    const std::optional<Value>& value = values[k];
-    if (value && value->IsText()) polygons[outline_of_[k]] = ParsePointText(std::get<std::string>(value->Data()));
-  });
-  return polygons;
+  return Polygons(begun_.Take(), outline_of_, outlines_, pool);
 }
 
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,
