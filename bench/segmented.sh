@@ -53,6 +53,8 @@ for build in "${builds[@]}"; do
   printf '  %-5s plain %6.2fs %6.0f MiB   --segment %6.2fs %6.0f MiB   %5s x\n' "$build" "${wall[plain]}" \
     "$(awk -v k="${peak[plain]}" 'BEGIN {print k / 1024}')" "${wall[segment]}" \
     "$(awk -v k="${peak[segment]}" 'BEGIN {print k / 1024}')" "$ratio"
+  printf '        rounds: plain %s s, --segment %s s\n' "$(cut -d' ' -f1 "$out/$build.plain.times" | paste -sd' ')" \
+    "$(cut -d' ' -f1 "$out/$build.segment.times" | paste -sd' ')"
   if [[ $build == this ]] && ! awk -v r="$ratio" 'BEGIN {exit !(r <= 5)}'; then status=1; fi
 done
 if [[ -n ${BASE:-} ]]; then

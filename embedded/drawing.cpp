@@ -1,6 +1,7 @@
 #include "embedded/drawing.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "common/errors.h"
 #include "embedded/change_log.h"
@@ -13,11 +14,16 @@ namespace zav::embedded {
 // The drawing is the entities kept, the change log beside them and their geometry with its
 // caches; each editing member below tells the log and the geometry what it changed.
 struct Drawing::Impl {
+  // Shared by the readers on other threads, held exclusively by every change (drawing.h).
+  std::shared_mutex readers;
   EntityStore store;
   ChangeLog log;
   DrawingGeometry geometry{store};
 
+  std::unique_lock<std::shared_mutex> Changing() { return std::unique_lock(readers); }
+
   EntityId Place(Container where, EntityKind kind, const EntityProps& props, auto&& data) {
+    const auto changing = Changing();
     if (where.space == Space::kReference) throw Error("attributes are added with AddAttribute");
     if (where.space == Space::kBlock && where.block >= store.BlockCount()) {
       throw Error("no block " + std::to_string(where.block));
@@ -50,18 +56,26 @@ struct Drawing::Impl {
 Drawing::Drawing() : impl_(std::make_unique<Impl>()) {}
 Drawing::~Drawing() = default;
 
-LayerId Drawing::Layer(std::string_view name) { return impl_->store.Layer(name); }
+LayerId Drawing::Layer(std::string_view name) {
+  const auto changing = impl_->Changing();
+  return impl_->store.Layer(name);
+}
 std::optional<LayerId> Drawing::FindLayer(std::string_view name) const { return impl_->store.FindLayer(name); }
 const std::string& Drawing::LayerName(LayerId layer) const { return impl_->store.LayerName(layer); }
 std::size_t Drawing::LayerCount() const { return impl_->store.LayerCount(); }
 int32_t Drawing::LayerColor(LayerId layer) const { return impl_->store.LayerColor(layer); }
-void Drawing::SetLayerColor(LayerId layer, int32_t color) { impl_->store.SetLayerColor(layer, color); }
+void Drawing::SetLayerColor(LayerId layer, int32_t color) {
+  const auto changing = impl_->Changing();
+  impl_->store.SetLayerColor(layer, color);
+}
 const std::vector<double>& Drawing::LayerDashes(LayerId layer) const { return impl_->store.LayerDashes(layer); }
 void Drawing::SetLayerDashes(LayerId layer, std::vector<double> dashes) {
+  const auto changing = impl_->Changing();
   impl_->store.SetLayerDashes(layer, std::move(dashes));
 }
 
 BlockId Drawing::AddBlock(std::string name, Point3 base_point) {
+  const auto changing = impl_->Changing();
   if (const auto found = impl_->store.FindBlock(name)) return *found;
   impl_->geometry.BlockAdded();
   return impl_->store.NewBlock(std::move(name), base_point);
@@ -91,6 +105,7 @@ EntityId Drawing::AddBlockReference(Container where, const EntityProps& props, B
 EntityId Drawing::AddAttribute(EntityId reference, const EntityProps& props, AttributeData data) {
   if (Kind(reference) != EntityKind::kBlockReference) throw Error("attributes belong to block references");
   Impl& m = *impl_;
+  const auto changing = m.Changing();
   const EntityId id = m.store.Add(EntityKind::kAttribute, Space::kReference, reference, props, std::move(data));
   const EntityRecord& owner = m.store.At(reference);
   m.store.DataOf<BlockReferenceData>(owner).attributes.push_back(id);
@@ -118,7 +133,12 @@ EntityId Drawing::AddGeneric(Container where, const EntityProps& props, GenericD
 }
 
 Handle Drawing::NextHandle() const { return impl_->store.NextHandle(); }
-void Drawing::SetNextHandle(Handle next) { impl_->store.SetNextHandle(next); }
+void Drawing::SetNextHandle(Handle next) {
+  const auto changing = impl_->Changing();
+  impl_->store.SetNextHandle(next);
+}
+
+std::shared_lock<std::shared_mutex> Drawing::ShareForReading() const { return std::shared_lock(impl_->readers); }
 
 std::size_t Drawing::EntityCount() const { return impl_->store.Size(); }
 
@@ -240,6 +260,7 @@ double Drawing::Area(EntityId entity) const {
 
 EntityId Drawing::Copy(EntityId entity) {
   Impl& m = *impl_;
+  const auto changing = m.Changing();
   const EntityRecord original = m.store.At(entity);
   if (original.space != Space::kModel && original.space != Space::kPaper) {
     throw HostError(host_error::kInvalidArgument, "only entities of a drawing space can be copied");
@@ -268,6 +289,7 @@ EntityId Drawing::Copy(EntityId entity) {
 
 void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
   Impl& m = *impl_;
+  const auto changing = m.Changing();
   const EntityRecord& r = m.store.At(entity);
   if (!(factor > 0) || !std::isfinite(factor)) {
     throw HostError(host_error::kInvalidArgument, "the scale factor must be a positive number");
@@ -285,6 +307,7 @@ void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
 
 void Drawing::SetAttributeText(EntityId attribute, std::string text) {
   Impl& m = *impl_;
+  const auto changing = m.Changing();
   EntityRecord& r = m.store.At(attribute);
   if (r.kind != EntityKind::kAttribute) throw Error("not an attribute");
   auto& current = m.store.DataOf<AttributeData>(r).text;
@@ -296,6 +319,7 @@ void Drawing::SetAttributeText(EntityId attribute, std::string text) {
 
 void Drawing::SetLayer(EntityId entity, std::string_view layer) {
   Impl& m = *impl_;
+  const auto changing = m.Changing();
   EntityRecord& r = m.store.At(entity);
   m.log.KeepProperties(entity, r);
   r.layer = m.store.Layer(layer);
@@ -303,6 +327,7 @@ void Drawing::SetLayer(EntityId entity, std::string_view layer) {
 }
 
 void Drawing::SetColor(EntityId entity, int32_t color) {
+  const auto changing = impl_->Changing();
   EntityRecord& r = impl_->store.At(entity);
   const int16_t number = EntityStore::ColorNumber(color);
   impl_->log.KeepProperties(entity, r);
@@ -310,6 +335,7 @@ void Drawing::SetColor(EntityId entity, int32_t color) {
 }
 
 void Drawing::SetLineweight(EntityId entity, int32_t lineweight) {
+  const auto changing = impl_->Changing();
   EntityRecord& r = impl_->store.At(entity);
   const int16_t number = EntityStore::LineweightNumber(lineweight);
   impl_->log.KeepProperties(entity, r);
@@ -331,6 +357,7 @@ std::vector<EntityId> Drawing::SelectByPolygon(const std::vector<double>& points
 }
 
 UcsId Drawing::AddUcs(UcsRecord record) {
+  const auto changing = impl_->Changing();
   const bool by_host = !record.from_file;
   const UcsId id = impl_->store.AddUcs(std::move(record));
   if (by_host) impl_->log.UcsByHost(id);
@@ -340,7 +367,10 @@ std::optional<UcsId> Drawing::FindUcs(std::string_view name) const { return impl
 const UcsRecord& Drawing::Ucs(UcsId ucs) const { return impl_->store.Ucs(ucs); }
 std::size_t Drawing::UcsCount() const { return impl_->store.UcsCount(); }
 
-void Drawing::ReleaseCaches() { impl_->geometry.Release(); }
+void Drawing::ReleaseCaches() {
+  const auto changing = impl_->Changing();
+  impl_->geometry.Release();
+}
 
 DrawingChanges Drawing::Changes() const { return impl_->log.Changes(impl_->store); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,12 @@ enum class PolygonMode {
 
 // One thread at a time, const members included: extents and selections build what they keep
 // (block shapes, the spatial index, the model extents) and reuse scratch storage of the drawing.
+// The one exception, readers beside that thread: FindByHandle and Path may be called from other
+// threads while they hold ShareForReading(). Every member that changes the drawing (adding,
+// copying, scaling and editing entities, layers, blocks, UCS records, the next handle, the caches)
+// holds the same lock exclusively while it does, since growing a table may move what those
+// readers walk (the chunk index, the handle table, vertex storage). The thread that owns the
+// drawing reads without the lock: only it writes.
 class Drawing {
  public:
   Drawing();
@@ -125,6 +132,9 @@ class Drawing {
   // Handles: the next one given to a new entity (the file's $HANDSEED).
   Handle NextHandle() const;
   void SetNextHandle(Handle next);  // never below one past the highest handle in use
+
+  // Held shared by a thread other than the owner's around FindByHandle and Path (see above).
+  std::shared_lock<std::shared_mutex> ShareForReading() const;
 
   // Lookup. Accessors of the wrong kind throw zav::Error.
   std::size_t EntityCount() const;  // every entity, all containers

@@ -1,8 +1,9 @@
 #include "embedded/visual_lisp.h"
 
-#include <mutex>
+#include <future>
 #include <new>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -50,51 +51,65 @@ class PathCurve : public lisp::Curve {
 };
 
 // The document's drawing as AutoLISP sees it; entity names carry the drawing's entity ids. The
-// drawing serves one thread at a time: the views of one document's interpreters share a lock.
-// A path is built whole when asked for and then belongs to the interpreter that asked.
+// interpreters of the workers read it beside the thread that owns it, which may be changing it
+// meanwhile: every read holds the drawing's lock for readers. A path is built whole when asked
+// for and then belongs to the interpreter that asked.
 class DrawingView : public lisp::Drawing {
  public:
-  DrawingView(std::shared_ptr<embedded::Drawing> drawing, std::mutex& lock)
-      : drawing_(std::move(drawing)), lock_(lock) {}
+  explicit DrawingView(std::shared_ptr<embedded::Drawing> drawing) : drawing_(std::move(drawing)) {}
   std::optional<lisp::EntityName> EntityByHandle(std::string_view handle) override {
-    std::lock_guard hold(lock_);
+    const auto reading = drawing_->ShareForReading();
     auto entity = drawing_->FindByHandle(handle);
     if (!entity) return std::nullopt;
     return lisp::EntityName{*entity};
   }
   std::shared_ptr<const lisp::Curve> CurveOf(lisp::EntityName entity) override {
-    std::unique_lock hold(lock_);
+    auto reading = drawing_->ShareForReading();
     auto path = drawing_->Path(static_cast<EntityId>(entity.id));
-    hold.unlock();
+    reading.unlock();
     return path ? std::make_shared<PathCurve>(std::move(*path)) : nullptr;
   }
 
  private:
   std::shared_ptr<embedded::Drawing> drawing_;
-  std::mutex& lock_;
 };
 
 // An interpreter of its own for a worker thread that evaluates units beside the document's.
 struct WorkerInterpreter {
-  WorkerInterpreter(std::shared_ptr<embedded::Drawing> drawing, std::mutex& lock) : view(std::move(drawing), lock) {}
+  explicit WorkerInterpreter(std::shared_ptr<embedded::Drawing> drawing) : view(std::move(drawing)) {}
   DrawingView view;
   lisp::Interpreter interpreter{&view};
 };
 
 // One document's AutoLISP namespace. Every object holding a value of it holds the namespace
 // too, since values refer to its symbols. The workers that evaluate units in parallel come
-// with the first such request and stay until the namespace goes.
+// with the first such request and stay until the namespace goes. One request at a time uses the
+// namespace: a member waits in Use() until the units begun before it are done.
 struct Namespace {
-  explicit Namespace(std::shared_ptr<embedded::Drawing> shown) : drawing(std::move(shown)), view(drawing, lock) {}
+  explicit Namespace(std::shared_ptr<embedded::Drawing> shown) : drawing(std::move(shown)), view(drawing) {}
   ~Namespace() {
     pool.reset();  // the threads end before their interpreters go
   }
   std::shared_ptr<embedded::Drawing> drawing;
-  std::mutex lock;  // of the drawing, for every interpreter of the document
   DrawingView view;
   lisp::Interpreter interpreter{&view};
   std::unique_ptr<WorkerPool> pool;
   std::vector<std::unique_ptr<WorkerInterpreter>> workers;  // by worker number, made on its thread
+  // Taken by each member while it uses the namespace, and by begun units until they are done (on
+  // the thread that evaluates them), hence a semaphore: released by another thread than took it.
+  std::binary_semaphore free{1};
+
+  // Holds the namespace for a member of the caller's thread.
+  class Use {
+   public:
+    explicit Use(Namespace& space) : space_(space) { space_.free.acquire(); }
+    ~Use() { space_.free.release(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    Namespace& space_;
+  };
 
   WorkerPool& Pool() {
     if (!pool) {
@@ -105,7 +120,7 @@ struct Namespace {
   }
   // Called on the worker's own thread only.
   lisp::Interpreter& Worker(unsigned worker) {
-    if (!workers[worker]) workers[worker] = std::make_unique<WorkerInterpreter>(drawing, lock);
+    if (!workers[worker]) workers[worker] = std::make_unique<WorkerInterpreter>(drawing);
     return workers[worker]->interpreter;
   }
 };
@@ -184,6 +199,7 @@ class FunctionObject : public host::Automation {
  public:
   FunctionObject(std::shared_ptr<Namespace> space, lisp::Value function, std::shared_ptr<FaultInjector> faults)
       : space_(std::move(space)), function_(std::move(function)), faults_(std::move(faults)) {
+    Namespace::Use use(*space_);
     returns_expression_ = lisp::Eq(function_, space_->interpreter.FunctionNamed("read"));
   }
   Value GetProperty(const std::string& name) override { UnknownMember("a Visual LISP function", name); }
@@ -193,6 +209,7 @@ class FunctionObject : public host::Automation {
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
     if (name != "funcall") UnknownMember("a Visual LISP function", name);
     faults_->Check("VLFunction.funcall");
+    Namespace::Use use(*space_);
     std::vector<lisp::Value> converted;
     for (const Value& argument : arguments) converted.push_back(ToLisp(space_, argument));
     lisp::Value result;
@@ -227,7 +244,10 @@ class FunctionsObject : public host::Automation {
     if (arguments.size() != 1 || !arguments[0].IsText()) {
       Fail(host_error::kInvalidArgument, "Item takes the name of a function");
     }
-    lisp::Value function = space_->interpreter.FunctionNamed(arguments[0].AsText());
+    lisp::Value function = [&] {
+      Namespace::Use use(*space_);
+      return space_->interpreter.FunctionNamed(arguments[0].AsText());
+    }();
     if (function.IsNil()) Fail(host_error::kNotFound, "no AutoLISP function " + arguments[0].AsText());
     return Value(Value::Object(std::make_shared<FunctionObject>(space_, std::move(function), faults_)));
   }
@@ -266,10 +286,9 @@ Value UnitOutcome(lisp::Interpreter& in, const Value::Array& texts, const std::s
   }
 }
 
-// EvaluateUnits(units): units of AutoLISP texts (an array of arrays of texts), evaluated as
-// independent units in parallel where the machine has the threads: the last one by the
-// namespace's own interpreter, the others by the workers' interpreters.
-Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const std::vector<Value>& arguments) {
+// The units of an EvaluateUnits or BeginUnits request (an array of arrays of texts); a malformed
+// argument fails.
+const Value::Array& UnitsOf(const std::vector<Value>& arguments) {
   if (arguments.size() != 1 || !std::holds_alternative<Value::Array>(arguments[0].Data())) {
     Fail(host_error::kInvalidArgument, "EvaluateUnits takes an array of units");
   }
@@ -279,6 +298,13 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const std::vector<V
     for (size_t t = 0; texts && t < unit.AsArray().size(); ++t) texts = unit.AsArray()[t].IsText();
     if (!texts) Fail(host_error::kInvalidArgument, "a unit of EvaluateUnits is an array of texts");
   }
+  return units;
+}
+
+// The outcomes of independent units, evaluated in parallel where the machine has the threads:
+// the last one by the namespace's own interpreter, the others by the workers' interpreters. The
+// caller holds the namespace.
+Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array& units) {
   Value::Array outcomes(units.size());
   if (units.size() < 2 || DefaultWorkerCount() < 2) {
     for (size_t i = 0; i < units.size(); ++i) {
@@ -297,6 +323,36 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const std::vector<V
   return Value(std::move(outcomes));
 }
 
+// Units begun by BeginUnits, evaluated on a thread of their own while the caller goes on; the
+// member "Answers" waits for them and gives what EvaluateUnits would have, once. Until then the
+// namespace is theirs: its other members wait.
+class PendingUnitsObject : public host::Automation {
+ public:
+  PendingUnitsObject(std::shared_ptr<Namespace> space, Value units, std::shared_ptr<FaultInjector> faults)
+      : space_(std::move(space)), faults_(std::move(faults)) {
+    space_->free.acquire();  // released by the evaluating thread when it is done
+    answers_ = std::async(std::launch::async, [space = space_, units = std::move(units)]() {
+      struct Release {
+        Namespace& space;
+        ~Release() { space.free.release(); }
+      } release{*space};
+      return EvaluateUnits(space, units.AsArray());
+    });
+  }
+  Value GetProperty(const std::string& name) override { UnknownMember("begun AutoLISP units", name); }
+  void PutProperty(const std::string& name, const Value&) override { UnknownMember("begun AutoLISP units", name); }
+  Value CallMethod(const std::string& name, std::vector<Value>&) override {
+    if (name != "Answers") UnknownMember("begun AutoLISP units", name);
+    faults_->Check("VLUnits.Answers");
+    if (!answers_.valid()) Fail(host_error::kFailed, "the answers of these units were given already");
+    return answers_.get();
+  }
+
+ private:
+  std::shared_ptr<Namespace> space_;  // before answers_: the evaluation ends before the namespace may go
+  std::shared_ptr<FaultInjector> faults_;
+  std::future<Value> answers_;        // waits in its destructor for an evaluation not asked for
+};
 class DocumentObject : public host::Automation {
  public:
   DocumentObject(std::shared_ptr<Document> document, std::shared_ptr<FaultInjector> faults)
@@ -308,9 +364,20 @@ class DocumentObject : public host::Automation {
   }
   void PutProperty(const std::string& name, const Value&) override { UnknownMember("a Visual LISP document", name); }
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
-    if (name != "EvaluateUnits") UnknownMember("a Visual LISP document", name);
-    faults_->Check("VLDocument.EvaluateUnits");
-    return EvaluateUnits(NamespaceOf(*document_), arguments);
+    if (name == "EvaluateUnits") {
+      faults_->Check("VLDocument.EvaluateUnits");
+      const Value::Array& units = UnitsOf(arguments);
+      std::shared_ptr<Namespace> space = NamespaceOf(*document_);
+      Namespace::Use use(*space);
+      return EvaluateUnits(space, units);
+    }
+    if (name == "BeginUnits") {
+      faults_->Check("VLDocument.BeginUnits");
+      UnitsOf(arguments);
+      return Value(Value::Object(std::make_shared<PendingUnitsObject>(NamespaceOf(*document_),
+                                                                      std::move(arguments[0]), faults_)));
+    }
+    UnknownMember("a Visual LISP document", name);
   }
 
  private:

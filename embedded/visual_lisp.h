@@ -1,7 +1,8 @@
 // The embedded editor's Visual LISP automation object, reached by member name only:
 // application "ActiveDocument" -> document "Functions" -> collection "Item"(name) -> function
 // "funcall"(arguments...); and document "EvaluateUnits"(units), which evaluates many independent
-// units of AutoLISP text at once on worker threads. Each embedded document has its own AutoLISP
+// units of AutoLISP text at once on worker threads, or "BeginUnits"(units), which does so while
+// the caller goes on. Each embedded document has its own AutoLISP
 // namespace.
 #pragma once
 
@@ -32,8 +33,14 @@ void RegisterVisualLisp(Application& application);
 // namespace's own, which afterwards holds what that unit left. A value that is no nil, text or
 // number fails its unit unless it is the last one's. With one hardware thread, or one unit, the
 // namespace's interpreter evaluates them all in order. A malformed argument is kInvalidArgument.
+// BeginUnits takes the same argument, starts the evaluation on a thread of its own and gives at
+// once an object whose member "Answers" waits for it and gives what EvaluateUnits would have (once;
+// a malformed argument fails BeginUnits itself). Until the units are done, the namespace's other
+// members wait for them; the caller must not drop AutoLISP values of the namespace meanwhile.
+// The drawing may be changed meanwhile by the thread that owns it (Drawing's rule for readers).
 // The members are fault-injection points: "VLApplication.ActiveDocument", "VLDocument.Functions",
-// "VLDocument.EvaluateUnits", "VLFunctions.Item", "VLFunction.funcall".
+// "VLDocument.EvaluateUnits", "VLDocument.BeginUnits", "VLUnits.Answers", "VLFunctions.Item",
+// "VLFunction.funcall".
 std::shared_ptr<host::Automation> MakeVisualLispApplication(Application& application);
 
 }  // namespace zav::embedded

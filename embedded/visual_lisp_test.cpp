@@ -295,6 +295,42 @@ TEST_F(SegmentationOnTheEditorTest, UnitsTogetherGiveWhatEachGivesAlone) {
   EXPECT_EQ(Evaluate(std::string(kSegmentationCallText)), alone.back());
 }
 
+// Units begun while this thread goes on growing the drawing (thousands of copies, so that its
+// tables grow beneath the workers' reads): their answers are those of the same units in one
+// request; a function called meanwhile waits for them and sees the namespace they leave; the
+// answers are given once.
+TEST_F(SegmentationOnTheEditorTest, BegunUnitsAnswerAsTogetherWhileTheDrawingGrows) {
+  Value::Array request;
+  std::vector<EntityId> outlines;
+  for (int k = 0; k < 30; ++k) {
+    const double x = 100.0 * k;
+    EntityId outline = build_.Polyline("PARZELLEN", {{x, 0, 0.5}, {x + 10, 0, 0}, {x + 10, 10}, {x, 10}});
+    outlines.push_back(outline);
+    request.emplace_back(Value::Array{
+        Value(SegmentationFunctionText(drawing_->HandleText(outline), 0.1, drawing_->Path(outline)->Length())),
+        Value(std::string(kSegmentationCallText))});
+  }
+  auto document = VL()->GetProperty("ActiveDocument").AsObject();
+  std::vector<Value> arguments{Value(request)};
+  const Value together = document->CallMethod("EvaluateUnits", arguments);
+  Evaluate("(setq a nil)");
+
+  auto begun = document->CallMethod("BeginUnits", arguments).AsObject();
+  for (int copy = 0; copy < 6000; ++copy) drawing_->Copy(outlines[static_cast<size_t>(copy) % outlines.size()]);
+  EXPECT_EQ(Evaluate("a"), together.AsArray().back().AsArray()[1]);
+  std::vector<Value> none;
+  EXPECT_EQ(begun->CallMethod("Answers", none), together);
+  EXPECT_THAT([&] { begun->CallMethod("Answers", none); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kFailed)));
+
+  std::vector<Value> malformed{Value("(+ 1 2)")};
+  EXPECT_THAT([&] { document->CallMethod("BeginUnits", malformed); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kInvalidArgument)));
+  // Units begun and never asked for are waited for when their object goes.
+  document->CallMethod("BeginUnits", arguments);
+  EXPECT_EQ(Evaluate("a"), together.AsArray().back().AsArray()[1]);
+}
+
 TEST_F(VisualLispTest, EvaluateUnitsRefusesWhatIsNoArrayOfTexts) {
   auto document = VL()->GetProperty("ActiveDocument").AsObject();
   for (Value argument : {Value("(+ 1 2)"), Value(Value::Array{Value("(+ 1 2)")}),

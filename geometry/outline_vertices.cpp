@@ -113,23 +113,47 @@ std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, d
   return std::vector<std::string>{std::move(*definition), std::string(kSegmentationCallText)};
 }
 
-std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
-                                          std::vector<std::optional<std::vector<std::string>>> units,
-                                          WorkerPool& pool) {
+namespace {
+
+// The outlines' units as one request: those without a unit left out.
+std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::vector<std::string>>>& units,
+                                               std::vector<size_t>& outline_of) {
   std::vector<std::vector<std::string>> request;
-  std::vector<size_t> outline_of;  // the outline of each unit of the request
   for (size_t i = 0; i < units.size(); ++i) {
     if (!units[i]) continue;
     request.push_back(std::move(*units[i]));
     outline_of.push_back(i);
   }
-  const std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
-  std::vector<VertexList> polygons(units.size());
+  return request;
+}
+
+// The polygons of `outlines` outlines from the values of their units, read on the pool's workers.
+std::vector<VertexList> Polygons(const std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of,
+                                 size_t outlines, WorkerPool& pool) {
+  std::vector<VertexList> polygons(outlines);
   pool.ForEach(values.size(), [&](size_t k, unsigned) {
     const std::optional<Value>& value = values[k];
     if (value && value->IsText()) polygons[outline_of[k]] = ParsePointText(std::get<std::string>(value->Data()));
   });
   return polygons;
+}
+
+}  // namespace
+
+std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
+                                          std::vector<std::optional<std::vector<std::string>>> units,
+                                          WorkerPool& pool) {
+  std::vector<size_t> outline_of;
+  const std::vector<std::vector<std::string>> request = Gathered(units, outline_of);
+  return Polygons(TryEvaluateLispUnits(application, request), outline_of, units.size(), pool);
+}
+
+BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
+                                     std::vector<std::optional<std::vector<std::string>>> units)
+    : outlines_(units.size()), begun_(application, Gathered(units, outline_of_)) {}
+
+std::vector<VertexList> BegunSegmentation::Take(WorkerPool& pool) {
+  return Polygons(begun_.Take(), outline_of_, outlines_, pool);
 }
 
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,

@@ -11,6 +11,7 @@
 
 #include "common/worker_pool.h"
 #include "geometry/polygon_geometry.h"
+#include "host/visual_lisp_bridge.h"
 #include "host/cad_host.h"
 
 namespace zav {
@@ -35,6 +36,21 @@ std::optional<std::vector<std::string>> SegmentationUnit(host::Entity& entity, d
 std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplication>& application,
                                           std::vector<std::optional<std::vector<std::string>>> units,
                                           WorkerPool& pool);
+
+// The same in two steps, so that the caller works on while the host evaluates: the units begun
+// (BegunLispUnits, whose rules hold until Take), and their polygons taken. Never fails.
+class BegunSegmentation {
+ public:
+  BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
+                    std::vector<std::optional<std::vector<std::string>>> units);
+  // The polygons, once: waits for the host, then reads the point texts on the workers of `pool`.
+  std::vector<VertexList> Take(WorkerPool& pool);
+
+ private:
+  size_t outlines_;
+  std::vector<size_t> outline_of_;  // the outline of each unit begun
+  BegunLispUnits begun_;
+};
 
 // The AutoLISP text that defines SigFunc1 for the entity with this handle: it collects the
 // points at 0, distance, 2 distance, ... along the path into one text ";x;y;x;y...". The handle

@@ -25,6 +25,14 @@ Value CallLispFunction(const std::string& name, Value argument) {
   return function->CallMethod("funcall", call_arguments);
 }
 
+// The units as the host's requests take them: an array of arrays of texts.
+Value UnitTexts(const std::vector<std::vector<std::string>>& units) {
+  Value::Array unit_texts;
+  unit_texts.reserve(units.size());
+  for (const std::vector<std::string>& unit : units) unit_texts.emplace_back(Value::Array(unit.begin(), unit.end()));
+  return Value(std::move(unit_texts));
+}
+
 // The values of the units from the host's answer to EvaluateUnits: one entry per unit,
 // {true, value} or {false, message}. Fails on an answer of another form.
 std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
@@ -81,12 +89,7 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
   if (units.empty() || !GetVLApplication(application)) return std::vector<std::optional<Value>>(units.size());
   SkipAndContinue mode;  // a host without the member, or one whose member fails: one by one
   auto together = mode.Value([&] {
-    Value::Array unit_texts;
-    unit_texts.reserve(units.size());
-    for (const std::vector<std::string>& unit : units) {
-      unit_texts.emplace_back(Value::Array(unit.begin(), unit.end()));
-    }
-    std::vector<Value> arguments{Value(std::move(unit_texts))};
+    std::vector<Value> arguments{UnitTexts(units)};
     auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
     return UnitValues(document->CallMethod("EvaluateUnits", arguments), units.size());
   });
@@ -101,6 +104,29 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
     values.push_back(std::move(value));
   }
   return values;
+}
+
+BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& application,
+                               std::vector<std::vector<std::string>> units)
+    : application_(application), units_(std::move(units)) {
+  if (units_.empty() || !GetVLApplication(application_)) return;
+  SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
+  mode.Step([&] {
+    std::vector<Value> arguments{UnitTexts(units_)};
+    auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
+    begun_ = document->CallMethod("BeginUnits", arguments).AsObject();
+  });
+}
+
+std::vector<std::optional<Value>> BegunLispUnits::Take() {
+  if (begun_) {
+    SkipAndContinue mode;  // answers that cannot be had: the units are evaluated again below
+    std::vector<Value> no_arguments;
+    auto answers = mode.Value([&] { return UnitValues(begun_->CallMethod("Answers", no_arguments), units_.size()); });
+    begun_.reset();
+    if (answers) return std::move(*answers);
+  }
+  return TryEvaluateLispUnits(application_, units_);
 }
 
 Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, std::string_view text) {

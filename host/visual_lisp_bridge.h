@@ -45,4 +45,25 @@ std::optional<Value> TryEvaluateLisp(const std::shared_ptr<host::HostApplication
 std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<host::HostApplication>& application,
                                                        const std::vector<std::vector<std::string>>& units);
 
+// Units as TryEvaluateLispUnits takes them, begun so that the host evaluates them while the caller
+// goes on, and their values taken later: a host whose Visual LISP document has the member
+// "BeginUnits" starts them at once and its answer object's member "Answers" waits for them.
+// Where that member is missing or fails, or the answers cannot be had, Take evaluates them as
+// TryEvaluateLispUnits does. While units are begun and not taken, the caller leaves the drawing's
+// entities that they read as they are and does not use the AutoLISP namespace otherwise (its
+// other members wait), nor drops AutoLISP values of it. Never fails.
+class BegunLispUnits {
+ public:
+  BegunLispUnits(const std::shared_ptr<host::HostApplication>& application, std::vector<std::vector<std::string>> units);
+  BegunLispUnits(BegunLispUnits&&) = default;
+  BegunLispUnits& operator=(BegunLispUnits&&) = default;
+  // The values, once; waits for the host while it evaluates.
+  std::vector<std::optional<Value>> Take();
+
+ private:
+  std::shared_ptr<host::HostApplication> application_;
+  std::vector<std::vector<std::string>> units_;  // for the evaluation without the host's request
+  std::shared_ptr<host::Automation> begun_;      // the host's request, none when it was not made
+};
+
 }  // namespace zav

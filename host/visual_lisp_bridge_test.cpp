@@ -142,6 +142,48 @@ TEST_F(VisualLispBridgeTest, UnitsTogetherInOneRequest) {
   EXPECT_TRUE(lisp_->evaluated.empty());
 }
 
+// Units begun ahead are answered by the host's request object; where the host lacks BeginUnits
+// or its answers cannot be had, Take makes one request at once, and where that fails too, goes
+// one by one: the same values each way.
+TEST_F(VisualLispBridgeTest, BegunUnitsFallBackToOneRequestThenOneByOne) {
+  const std::vector<std::vector<std::string>> units = {{"(defun f ())", "(f)"}, {"(fail)"}};
+  const Value answer(Value::Array{Value(Value::Array{Value(true), Value("(f)")}),
+                                  Value(Value::Array{Value(false), Value("AutoLISP error: FAIL")})});
+  auto answers = [&](const Value::Array&) { return answer; };
+  auto failing = [](const Value::Array&) -> Value { throw HostError(host_error::kFailed, "busy"); };
+  struct Case {
+    const char* name;
+    std::function<Value(const Value::Array&)> begun_answers, evaluate_units;
+    size_t begun;
+    std::vector<std::string> evaluated;
+  };
+  const std::vector<Case> cases = {
+      {"begun ahead", answers, nullptr, 1, {}},
+      {"no BeginUnits: one request", nullptr, answers, 0, {}},
+      {"answers failing: one request", failing, answers, 1, {}},
+      {"neither member", nullptr, nullptr, 0, {"(defun f ())", "(f)", "(fail)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *lisp_ = FakeLispState();
+    lisp_->begun_answers = c.begun_answers;
+    lisp_->evaluate_units = c.evaluate_units;
+    lisp_->evaluate = [](const std::string& text) {
+      if (text == "(fail)") throw HostError(host_error::kFailed, "; error: FAIL");
+      return Value(text);
+    };
+    BegunLispUnits begun(application_, units);
+    ASSERT_EQ(lisp_->begun.size(), c.begun);
+    if (c.begun) {
+      EXPECT_EQ(lisp_->begun[0], (Value::Array{Value(Value::Array{Value("(defun f ())"), Value("(f)")}),
+                                               Value(Value::Array{Value("(fail)")})}));
+    }
+    EXPECT_TRUE(lisp_->evaluated.empty()) << "nothing evaluated before Take";
+    EXPECT_EQ(begun.Take(), (std::vector<std::optional<Value>>{Value("(f)"), std::nullopt}));
+    EXPECT_EQ(lisp_->evaluated, c.evaluated);
+  }
+}
+
 TEST_F(VisualLispBridgeTest, NilIsAValueNotAFailure) {
   ASSERT_TRUE(TryEvaluateLisp(application_, "(setq a nil)").has_value());
   EXPECT_TRUE(TryEvaluateLisp(application_, "(setq a nil)")->IsEmpty());

@@ -90,21 +90,40 @@ class Run {
     return begun;
   }
 
-  // Begins the members from `first` on, a block of them, and gives them their segmented polygons,
-  // evaluated together: the host's calls for each on this thread, the AutoLISP in one request.
-  void EvaluateAhead(int32_t first) {
-    ahead_begin_ = first;
-    ahead_.clear();
+  // A block of members begun ahead, segmented: their units evaluating on the host meanwhile.
+  struct Block {
+    int32_t first = 0;
+    std::vector<Begun> begun;
+    std::optional<BegunSegmentation> segmentation;
+  };
+
+  // Begins the members from `first` on, a block of them, and hands their units to the host: the
+  // host's calls for each on this thread, the AutoLISP in one request.
+  Block BeginBlock(int32_t first) {
+    Block block{first, {}, std::nullopt};
     const int32_t end = std::min(outline_count_, first + kOutlinesPerBlock);
     std::vector<std::optional<std::vector<std::string>>> units;
     for (int32_t i = first; i < end; ++i) {
-      Begun& begun = ahead_.emplace_back(Begin(i));
+      Begun& begun = block.begun.emplace_back(Begin(i));
       auto* outline = dynamic_cast<host::LwPolyline*>(begun.member.get());
       units.push_back(outline ? SegmentationUnit(*outline, parameters_.SplineSegDist) : std::nullopt);
     }
+    block.segmentation.emplace(lisp_application_, std::move(units));
+    return block;
+  }
+
+  // Gives the members from `first` on, the block begun ahead, their segmented polygons, and
+  // begins the block after it, which the host evaluates while the loop works on this one.
+  void EvaluateAhead(int32_t first) {
+    Block block = next_ && next_->first == first ? std::move(*next_) : BeginBlock(first);
+    next_.reset();
     if (!pool_) pool_ = std::make_unique<WorkerPool>(DefaultWorkerCount());
-    std::vector<VertexList> polygons = SegmentedPolygons(lisp_application_, std::move(units), *pool_);
+    std::vector<VertexList> polygons = block.segmentation->Take(*pool_);
+    const int32_t end = first + static_cast<int32_t>(block.begun.size());
+    if (end < outline_count_) next_ = BeginBlock(end);
     if (observer_) observer_->PolygonsAhead(first, polygons, *pool_);
+    ahead_begin_ = first;
+    ahead_ = std::move(block.begun);
     for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
   }
 
@@ -258,6 +277,7 @@ class Run {
   int32_t outline_count_ = 0;
   std::vector<Begun> ahead_;  // segmented: the members from ahead_begin_ on, evaluated ahead
   int32_t ahead_begin_ = 0;
+  std::optional<Block> next_;  // segmented: the block after them, evaluating on the host
   std::unique_ptr<WorkerPool> pool_;  // reads the blocks' point texts
 };
 

@@ -154,7 +154,8 @@ TEST(ParcelListTest, SegmentationThatFailsIsNamedApartFromTooFewPoints) {
   EntityId failing = map.Outline(0, 0, 100, 100);
   EntityId tiny = map.Outline(200, 0, 200.05, 0.05);  // shorter than three chords
   EntityId fine = map.Outline(300, 0, 310, 10);
-  // One by one, as on a host without EvaluateUnits, so that a call can fail for one outline.
+  // One by one, as on a host without BeginUnits and EvaluateUnits, so that a call can fail for one outline.
+  map.Fail("VLDocument.BeginUnits");
   map.Fail("VLDocument.EvaluateUnits");
   map.Fail("VLFunction.funcall", 0, 2);  // the first outline's definition and call
   RunParameters parameters = ParcelMap::Parameters();

@@ -57,14 +57,20 @@ struct FaultMap {
   }
 };
 
-// Segmented outlines evaluated one by one, as on a host whose Visual LISP lacks EvaluateUnits.
-void EvaluateOneByOne(FaultMap& f) { f.map.Fail("VLDocument.EvaluateUnits"); }
+// How segmented outlines are evaluated: blocks begun ahead while the run goes on, blocks in one
+// request each (a host whose Visual LISP lacks BeginUnits), or one by one (it lacks EvaluateUnits too).
+enum class Evaluation { kAhead, kTogether, kOneByOne };
+
+void EvaluateBy(FaultMap& f, Evaluation evaluation) {
+  if (evaluation != Evaluation::kAhead) f.map.Fail("VLDocument.BeginUnits");
+  if (evaluation == Evaluation::kOneByOne) f.map.Fail("VLDocument.EvaluateUnits");
+}
 
 // The host members a run calls, as the fault injector counted them in a run without faults:
 // the sweeps fail each of them, so that a member the run comes to call is swept too.
-std::vector<std::string> RunMembers(const RunParameters& parameters, bool one_by_one = false) {
+std::vector<std::string> RunMembers(const RunParameters& parameters, Evaluation evaluation = Evaluation::kAhead) {
   FaultMap f(parameters.CalcSegmentierung);
-  if (one_by_one) EvaluateOneByOne(f);
+  EvaluateBy(f, evaluation);
   f.map.Run(parameters);
   return f.map.CalledMembers();
 }
@@ -80,12 +86,14 @@ TEST(RunFaultsTest, TheSweptMembersAreWhatARunCalls) {
   for (const char* member : {"Document.SelectionSets", "SelectionSet.SelectByPolygon", "LwPolyline.Coordinates",
                              "Entity.Copy", "Attribute.SetTextString"})
     EXPECT_NE(std::find(members.begin(), members.end(), member), members.end()) << member;
-  // Segmented, the outlines' points come from the Visual LISP object: in one request per block
-  // of outlines, or one by one where that request fails.
+  // Segmented, the outlines' points come from the Visual LISP object: one request per block of
+  // outlines begun ahead, or made at once where that fails, or one by one where both fail.
   const std::vector<std::string> segmented = RunMembers(Segmented());
-  for (const char* member : {"Application.GetInterfaceObject", "VLDocument.EvaluateUnits"})
+  for (const char* member : {"Application.GetInterfaceObject", "VLDocument.BeginUnits", "VLUnits.Answers"})
     EXPECT_NE(std::find(segmented.begin(), segmented.end(), member), segmented.end()) << member;
-  const std::vector<std::string> one_by_one = RunMembers(Segmented(), true);
+  const std::vector<std::string> together = RunMembers(Segmented(), Evaluation::kTogether);
+  EXPECT_NE(std::find(together.begin(), together.end(), "VLDocument.EvaluateUnits"), together.end());
+  const std::vector<std::string> one_by_one = RunMembers(Segmented(), Evaluation::kOneByOne);
   EXPECT_NE(std::find(one_by_one.begin(), one_by_one.end(), "VLFunction.funcall"), one_by_one.end());
 }
 
@@ -121,16 +129,17 @@ TEST(RunFaultsTest, EachMemberFailingOnce) {
   struct Variant {
     const char* name;
     RunParameters parameters;
-    bool one_by_one;
+    Evaluation evaluation;
   };
-  for (const Variant& variant : {Variant{"plain", ParcelMap::Parameters(), false},
-                                 Variant{"segmented", Segmented(), false},
-                                 Variant{"segmented one by one", Segmented(), true}}) {
-    for (const std::string& member : RunMembers(variant.parameters, variant.one_by_one)) {
+  for (const Variant& variant : {Variant{"plain", ParcelMap::Parameters(), Evaluation::kAhead},
+                                 Variant{"segmented", Segmented(), Evaluation::kAhead},
+                                 Variant{"segmented in one request", Segmented(), Evaluation::kTogether},
+                                 Variant{"segmented one by one", Segmented(), Evaluation::kOneByOne}}) {
+    for (const std::string& member : RunMembers(variant.parameters, variant.evaluation)) {
       for (int skip : {0, 1, 3}) {
         SCOPED_TRACE(member + " after " + std::to_string(skip) + " calls, " + variant.name);
         FaultMap f(variant.parameters.CalcSegmentierung);
-        if (variant.one_by_one) EvaluateOneByOne(f);
+        EvaluateBy(f, variant.evaluation);
         f.map.Fail(member, skip, 1);
         f.map.Run(variant.parameters);
         f.Check();

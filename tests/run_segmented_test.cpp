@@ -106,17 +106,33 @@ TEST_F(SegmentedTest, WithoutVisualLispTheOutlineGivesNoPolygon) {
   EXPECT_TRUE(map_.drawing().Changes().geometry_changed.empty());
 }
 
-// More outlines than one block evaluated ahead, arcs bulging over labels among them: the values
-// are those of a run that evaluates each outline alone (a host without EvaluateUnits).
-TEST(SegmentedBlocksTest, OutlinesEvaluatedAheadGiveTheValuesOfOneByOne) {
-  std::vector<std::string> texts[2];
-  for (bool one_by_one : {false, true}) {
+// More outlines than two blocks evaluated ahead, arcs bulging over labels among them, and a
+// deduction crossing every outline, so that the run adds a marker copy for each while the next
+// block is evaluated: the values, the markers and what the namespace holds afterwards are those of
+// a run that evaluates one block at a time (a host without BeginUnits) and of one that evaluates
+// each outline alone (without EvaluateUnits too).
+TEST(SegmentedBlocksTest, OutlinesEvaluatedAheadGiveTheDrawingOfOneByOne) {
+  struct Outcome {
+    std::vector<std::string> texts;
+    std::vector<EntityId> marker_sources;
+    std::string last_points;
+  };
+  struct Way {
+    const char* name;
+    std::vector<const char*> failing;
+  };
+  const Way ways[] = {{"begun ahead", {}},
+                      {"one request per block", {"VLDocument.BeginUnits"}},
+                      {"one by one", {"VLDocument.BeginUnits", "VLDocument.EvaluateUnits"}}};
+  std::vector<Outcome> outcomes;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
     ParcelMap map;
     embedded::RegisterVisualLisp(map.application());
-    if (one_by_one) map.Fail("VLDocument.EvaluateUnits");
+    for (const char* member : way.failing) map.Fail(member);
     std::vector<EntityId> labels;
-    for (int k = 0; k < 300; ++k) {
-      const double x = 200.0 * (k % 20), y = 200.0 * (k / 20);
+    for (int k = 0; k < 600; ++k) {
+      const double x = 200.0 * (k % 30), y = 200.0 * (k / 30);
       if (k % 3 == 0) {
         map.build().Polyline("FLURST", {{x, y, 0}, {x + 100, y, 0}, {x + 100, y + 100, 1}, {x, y + 100, 0}});
         labels.push_back(map.Label(x + 50, y + 130));  // in the bulge only
@@ -124,16 +140,27 @@ TEST(SegmentedBlocksTest, OutlinesEvaluatedAheadGiveTheValuesOfOneByOne) {
         map.Outline(x, y, x + 100 - k % 7, y + 100);
         labels.push_back(map.Label(x + 50, y + 50));
       }
+      map.Deduction(x + 80, y + 20, x + 120, y + 40);  // across the east side
     }
     RunParameters parameters = ParcelMap::Parameters();
     parameters.CalcSegmentierung = true;
     parameters.SplineSegDist = 1;
     map.Run(parameters);
-    for (EntityId label : labels) texts[one_by_one].push_back(map.Text(label));
+    Outcome& outcome = outcomes.emplace_back();
+    for (EntityId label : labels) outcome.texts.push_back(map.Text(label));
+    outcome.marker_sources = map.MarkerSources();
+    outcome.last_points = EvaluateLisp(map.host_application(), "a").AsText();
   }
-  EXPECT_EQ(texts[0], texts[1]);
-  EXPECT_EQ(texts[0][0], "13926,99");  // 10000 + pi 50² / 2, found in the bulge
-  EXPECT_EQ(texts[0][1], "9900,00");
+  for (size_t w = 1; w < outcomes.size(); ++w) {
+    SCOPED_TRACE(ways[w].name);
+    EXPECT_EQ(outcomes[w].texts, outcomes[0].texts);
+    EXPECT_EQ(outcomes[w].marker_sources, outcomes[0].marker_sources);
+    EXPECT_EQ(outcomes[w].last_points, outcomes[0].last_points);
+  }
+  EXPECT_EQ(outcomes[0].texts[0], "13926,99");  // 10000 + pi 50² / 2, found in the bulge
+  EXPECT_EQ(outcomes[0].texts[1], "9900,00");
+  EXPECT_EQ(outcomes[0].marker_sources.size(), 600u);
+  EXPECT_FALSE(outcomes[0].last_points.empty());
 }
 
 }  // namespace

@@ -20,12 +20,16 @@ struct FakeLispState {
   // The document's answer to EvaluateUnits(units); unset: the document lacks that member, as
   // the platform's Visual LISP does.
   std::function<Value(const Value::Array& units)> evaluate_units;
+  // The answer of the object that BeginUnits(units) gives, to its member Answers; unset: the
+  // document lacks BeginUnits.
+  std::function<Value(const Value::Array& units)> begun_answers;
+  std::vector<Value::Array> begun;  // the units of each BeginUnits, in order
   std::vector<std::string> evaluated;  // texts handed to eval, in order
 };
 
 class FakeVisualLisp : public host::Automation {
  public:
-  enum class Kind { kApplication, kDocument, kFunctions, kFunction, kExpression };
+  enum class Kind { kApplication, kDocument, kFunctions, kFunction, kExpression, kBegunUnits };
 
   FakeVisualLisp(std::shared_ptr<FakeLispState> state, Kind kind = Kind::kApplication,
                  std::string text = "")
@@ -44,6 +48,11 @@ class FakeVisualLisp : public host::Automation {
     if (kind_ == Kind::kDocument && name == "EvaluateUnits" && state_->evaluate_units) {
       return state_->evaluate_units(arguments.at(0).AsArray());
     }
+    if (kind_ == Kind::kDocument && name == "BeginUnits" && state_->begun_answers) {
+      state_->begun.push_back(arguments.at(0).AsArray());
+      return Make(Kind::kBegunUnits);
+    }
+    if (kind_ == Kind::kBegunUnits && name == "Answers") return state_->begun_answers(state_->begun.back());
     if (kind_ == Kind::kFunction && name == "funcall" && text_ == "read") {
       std::string text = arguments.at(0).AsText();
       if (text.empty()) throw HostError(host_error::kFailed, "nothing to read");
