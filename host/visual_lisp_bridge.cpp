@@ -25,12 +25,15 @@ Value CallLispFunction(const std::string& name, Value argument) {
   return function->CallMethod("funcall", call_arguments);
 }
 
-// The units as the host's requests take them: an array of arrays of texts.
-Value UnitTexts(const std::vector<std::vector<std::string>>& units) {
+// The active document's member `member` called with the units as its requests take them: an
+// array of arrays of texts.
+Value CallWithUnits(const char* member, const std::vector<std::vector<std::string>>& units) {
   Value::Array unit_texts;
   unit_texts.reserve(units.size());
   for (const std::vector<std::string>& unit : units) unit_texts.emplace_back(Value::Array(unit.begin(), unit.end()));
-  return Value(std::move(unit_texts));
+  std::vector<Value> arguments{Value(std::move(unit_texts))};
+  auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
+  return document->CallMethod(member, arguments);
 }
 
 // The values of the units from the host's answer to EvaluateUnits: one entry per unit,
@@ -88,11 +91,7 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
                                                        const std::vector<std::vector<std::string>>& units) {
   if (units.empty() || !GetVLApplication(application)) return std::vector<std::optional<Value>>(units.size());
   SkipAndContinue mode;  // a host without the member, or one whose member fails: one by one
-  auto together = mode.Value([&] {
-    std::vector<Value> arguments{UnitTexts(units)};
-    auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
-    return UnitValues(document->CallMethod("EvaluateUnits", arguments), units.size());
-  });
+  auto together = mode.Value([&] { return UnitValues(CallWithUnits("EvaluateUnits", units), units.size()); });
   if (together) return std::move(*together);
   std::vector<std::optional<Value>> values;
   values.reserve(units.size());
@@ -111,11 +110,7 @@ BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& app
     : application_(application), units_(std::move(units)) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
-  mode.Step([&] {
-    std::vector<Value> arguments{UnitTexts(units_)};
-    auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
-    begun_ = document->CallMethod("BeginUnits", arguments).AsObject();
-  });
+  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_).AsObject(); });
 }
 
 std::vector<std::optional<Value>> BegunLispUnits::Take() {
