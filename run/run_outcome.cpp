@@ -33,7 +33,10 @@ void RunOutcome::SetObjectName(const std::string& name) {
 
 OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.Last() : nullptr; }
 
-void RunRecorder::OutlinesFound(int32_t count) { outcome_.Reserve(static_cast<std::size_t>(std::max(count, 0))); }
+void RunRecorder::OutlinesFound(int32_t count) {
+  outcome_.Reserve(static_cast<std::size_t>(std::max(count, 0)));
+  if (segmented_ && checks_) ahead_.assign(static_cast<std::size_t>(std::max(count, 0)), Ahead::kNotChecked);
+}
 
 void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   OutlineOutcome& o = outcome_.Begin(index);
@@ -101,23 +104,19 @@ void RunRecorder::MarkerPresent(const std::string& source_handle, const std::str
   if (Current()) outcome_.AddMarked({source_handle, marker_handle});
 }
 
-void RunRecorder::PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) {
-  if (!checks_) return;
-  ahead_first_ = first;
-  ahead_self_intersecting_.assign(polygons.size(), 0);
-  pool.ForEach(polygons.size(), [&](size_t k, unsigned) {
-    if (polygons[k].size() / 3 > 2) ahead_self_intersecting_[k] = checks_->SelfIntersecting(polygons[k]);
-  });
+void RunRecorder::PolygonAhead(int32_t index, const VertexList& polygon) {
+  if (index < 0 || static_cast<std::size_t>(index) >= ahead_.size() || polygon.size() / 3 <= 2) return;
+  ahead_[static_cast<std::size_t>(index)] = checks_->SelfIntersecting(polygon) ? Ahead::kSelfIntersecting : Ahead::kSimple;
 }
 
 void RunRecorder::OutlineDone(int32_t index, int32_t, bool has_polygon) {
   OutlineOutcome* o = Current();
   in_outline_ = false;
   if (o && checks_ && o->has_polygon) {
-    const auto ahead = static_cast<size_t>(index - ahead_first_);
-    o->self_intersecting = index >= ahead_first_ && ahead < ahead_self_intersecting_.size()
-                               ? ahead_self_intersecting_[ahead] != 0
-                               : checks_->SelfIntersecting(polygon_);
+    const Ahead ahead = static_cast<std::size_t>(index) < ahead_.size() ? ahead_[static_cast<std::size_t>(index)]
+                                                                        : Ahead::kNotChecked;
+    o->self_intersecting = ahead == Ahead::kNotChecked ? checks_->SelfIntersecting(polygon_)
+                                                       : ahead == Ahead::kSelfIntersecting;
     for (const MarkedDeduction& m : outcome_.Marked(*o)) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
   }
   polygon_.clear();
