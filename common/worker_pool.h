@@ -18,8 +18,13 @@ unsigned DefaultWorkerCount();
 
 class WorkerPool {
  public:
+  // How the workers stand beside the process's other threads. Background workers yield the
+  // processor to them (where the platform lets a thread lower its priority): work done ahead
+  // of a thread that must never wait for a processor.
+  enum class Priority { kNormal, kBackground };
+
   // `workers` threads; 0 and 1 start none: the caller runs every item.
-  explicit WorkerPool(unsigned workers);
+  explicit WorkerPool(unsigned workers, Priority priority = Priority::kNormal);
   ~WorkerPool();  // lets the threads end and waits for them
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

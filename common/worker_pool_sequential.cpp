@@ -7,7 +7,7 @@ unsigned DefaultWorkerCount() { return 1; }
 
 struct WorkerPool::Threads {};
 
-WorkerPool::WorkerPool(unsigned) {}
+WorkerPool::WorkerPool(unsigned, Priority) {}
 WorkerPool::~WorkerPool() = default;
 unsigned WorkerPool::Workers() const { return 1; }
 

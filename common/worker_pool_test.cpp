@@ -11,6 +11,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace zav {
 namespace {
 
@@ -72,6 +77,23 @@ TEST(WorkerPoolTest, ABegunJobRunsWhileTheCallerGoesOn) {
     failing.Wait();  // the failure is given once
   }
 }
+
+#ifdef __linux__
+// Background workers yield to the caller's thread, whose own priority stays as it was.
+TEST(WorkerPoolTest, BackgroundWorkersRunAtALowerPriorityThanTheCaller) {
+  auto niceness = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+  const int caller = niceness();
+  for (auto [priority, lower] : {std::pair{WorkerPool::Priority::kNormal, false},
+                                 std::pair{WorkerPool::Priority::kBackground, true}}) {
+    SCOPED_TRACE(lower ? "background" : "normal");
+    WorkerPool pool(3, priority);
+    std::vector<int> seen(30);
+    pool.ForEach(seen.size(), [&](std::size_t i, unsigned) { seen[i] = niceness(); });
+    for (int worker : seen) EXPECT_EQ(worker > caller, lower && caller < 19);
+    EXPECT_EQ(niceness(), caller);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zav

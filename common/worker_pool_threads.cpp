@@ -10,6 +10,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "common/worker_pool.h"
@@ -78,12 +80,32 @@ struct WorkerPool::Threads {
   }
 };
 
-WorkerPool::WorkerPool(unsigned workers) {
+namespace {
+
+// The niceness of background workers: beside a thread of normal priority on the same processor
+// they get about a tenth of it.
+constexpr int kBackgroundNiceness = 10;
+
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  // Per thread on Linux; failing leaves the thread as it was, which does no harm.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNiceness);
+#endif
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned workers, Priority priority) {
   if (workers < 2) return;
   threads_ = std::make_unique<Threads>();
   Threads* threads = threads_.get();
   try {
-    for (unsigned w = 0; w < workers; ++w) threads->threads.emplace_back([threads, w] { threads->Work(w); });
+    for (unsigned w = 0; w < workers; ++w) {
+      threads->threads.emplace_back([threads, w, priority] {
+        if (priority == Priority::kBackground) LowerThisThreadsPriority();
+        threads->Work(w);
+      });
+    }
   } catch (const std::system_error&) {
     // No more threads to be had: those started do the work.
   }

@@ -113,7 +113,8 @@ struct Namespace {
 
   WorkerPool& Pool() {
     if (!pool) {
-      pool = std::make_unique<WorkerPool>(DefaultWorkerCount());
+      // Units are evaluated ahead of the document's own thread, which must not wait for them.
+      pool = std::make_unique<WorkerPool>(DefaultWorkerCount(), WorkerPool::Priority::kBackground);
       workers.resize(pool->Workers());
     }
     return *pool;

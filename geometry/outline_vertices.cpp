@@ -127,13 +127,15 @@ std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::ve
   return request;
 }
 
-// Reads the polygons of `outlines` outlines from the values of their units: unit k's text into
-// polygons[outline_of[k]], then tells `each`.
-void ReadPolygon(const std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of, size_t k,
+// Reads unit k's text into polygons[outline_of[k]], then tells `each`. The text is let go once
+// read, on the worker: its storage came from the thread that evaluated it, and giving it back on
+// the caller's thread would keep that thread waiting on theirs.
+void ReadPolygon(std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of, size_t k,
                  std::vector<VertexList>& polygons, const BegunSegmentation::EachPolygon& each) {
-  const std::optional<Value>& value = values[k];
+  std::optional<Value>& value = values[k];
   VertexList& polygon = polygons[outline_of[k]];
   if (value && value->IsText()) polygon = ParsePointText(std::get<std::string>(value->Data()));
+  value.reset();
   if (each) each(outline_of[k], polygon);
 }
 
@@ -144,7 +146,7 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
                                           WorkerPool& pool) {
   std::vector<size_t> outline_of;
   const std::vector<std::vector<std::string>> request = Gathered(units, outline_of);
-  const std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
+  std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
   std::vector<VertexList> polygons(units.size());
   pool.ForEach(values.size(), [&](size_t k, unsigned) { ReadPolygon(values, outline_of, k, polygons, {}); });
   return polygons;
