@@ -132,24 +132,50 @@ void SelectionPolygon::BuildGrid() {
   const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
   // The cell of each vertex once: Column and Row never decrease as x and y grow, so an edge's
   // cells run from the lesser to the greater of its end points' columns and rows.
-  std::vector<std::array<int, 2>> cell_of(n);
-  for (std::size_t i = 0; i < n; ++i) cell_of[i] = {Column(xs_[i]), Row(ys_[i])};
-  auto each_cell = [&](std::size_t i, auto visit) {
-    const std::array<int, 2> a = cell_of[i], b = cell_of[i == 0 ? n - 1 : i - 1];
-    const int c0 = std::min(a[0], b[0]), c1 = std::max(a[0], b[0]);
-    for (int r = std::min(a[1], b[1]), r1 = std::max(a[1], b[1]); r <= r1; ++r) {
-      for (int c = c0; c <= c1; ++c) visit(static_cast<std::size_t>(r) * grid_size_ + c);
+  std::vector<int> column(n), row(n);
+  std::vector<uint32_t> cell_of(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    column[i] = Column(xs_[i]);
+    row[i] = Row(ys_[i]);
+    cell_of[i] = static_cast<uint32_t>(row[i] * grid_size_ + column[i]);
+  }
+  // Calls visit(cell, first, count) for the edges in order, a run of edges that lie in one cell
+  // together: the edges of a dense polygon mostly follow one another within a cell, and one
+  // step per run spares a step per edge that waits for the one before.
+  auto each_run = [&](auto visit) {
+    uint32_t run_cell = 0;
+    std::size_t run_first = 0, run_count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = i == 0 ? n - 1 : i - 1;
+      if (cell_of[i] == cell_of[j]) {
+        if (run_count > 0 && cell_of[i] == run_cell) {
+          ++run_count;
+          continue;
+        }
+        if (run_count > 0) visit(run_cell, run_first, run_count);
+        run_cell = cell_of[i], run_first = i, run_count = 1;
+        continue;
+      }
+      if (run_count > 0) visit(run_cell, run_first, run_count);
+      run_count = 0;
+      const int c0 = std::min(column[i], column[j]), c1 = std::max(column[i], column[j]);
+      for (int r = std::min(row[i], row[j]), r1 = std::max(row[i], row[j]); r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) visit(static_cast<uint32_t>(r * grid_size_ + c), i, 1);
+      }
     }
+    if (run_count > 0) visit(run_cell, run_first, run_count);
   };
   // Count the edges per cell, then place them.
   cell_start_.assign(cells + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) each_cell(i, [&](std::size_t cell) { ++cell_start_[cell + 1]; });
+  each_run([&](std::size_t cell, std::size_t, std::size_t count) { cell_start_[cell + 1] += static_cast<uint32_t>(count); });
   for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
   cell_edges_.resize(cell_start_[cells]);
   std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    each_cell(i, [&](std::size_t cell) { cell_edges_[fill[cell]++] = static_cast<uint32_t>(i); });
-  }
+  each_run([&](std::size_t cell, std::size_t first, std::size_t count) {
+    uint32_t* at = cell_edges_.data() + fill[cell];
+    for (std::size_t k = 0; k < count; ++k) at[k] = static_cast<uint32_t>(first + k);
+    fill[cell] += static_cast<uint32_t>(count);
+  });
 }
 
 template <class Near>
