@@ -22,6 +22,7 @@ class RunObserver {
   // Member `index` of the outline set is taken up: the object the set holds, of any kind.
   virtual void OutlineBegun(int32_t /*index*/, host::Entity& /*outline*/) {}
   // The polygon that the selections of the current outline use (fewer than three points: none).
+  // It stays as it is through the outline's notices that follow, OutlineDone excepted.
   virtual void OutlinePolygon(const VertexList& /*polygon*/) {}
   // Segmented: the polygon of member `index`, known ahead of that member's notices. Called on one
   // of the run's worker threads while the run and other such notices go on, so an onlooker works

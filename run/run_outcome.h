@@ -171,7 +171,12 @@ class RunRecorder : public RunObserver {
   double chord_;
   double area_factor_;
   PolygonChecks* checks_;
-  VertexList polygon_;      // of the current outline, while it has checks to answer
+  void Marked(const std::string& source_handle, const std::string& marker_handle);
+
+  // The current outline's polygon as the run gave it, while it has checks to answer; the run
+  // keeps it through that outline's notices.
+  const VertexList* polygon_ = nullptr;
+  int32_t index_ = 0;  // of the current outline
   // Per member, segmented: whether its polygon self-intersects, when worked out ahead (each
   // worker writes only its member's entry).
   enum class Ahead : char { kNotChecked, kSimple, kSelfIntersecting };
