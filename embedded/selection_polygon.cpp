@@ -132,12 +132,17 @@ void SelectionPolygon::BuildGrid() {
   const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
   // The cell of each vertex once: Column and Row never decrease as x and y grow, so an edge's
   // cells run from the lesser to the greater of its end points' columns and rows.
+  // (Column and Row spelled out over locals, which the stores into the tables cannot change.)
   std::vector<int> column(n), row(n);
   std::vector<uint32_t> cell_of(n);
+  const double x0 = min_x_, y0 = min_y_, per_width = per_cell_width_, per_height = per_cell_height_;
+  const int size = grid_size_, last = grid_size_ - 1;
+  auto clamped = [last](double cell) { return cell <= 0 ? 0 : cell >= last ? last : static_cast<int>(cell); };
   for (std::size_t i = 0; i < n; ++i) {
-    column[i] = Column(xs_[i]);
-    row[i] = Row(ys_[i]);
-    cell_of[i] = static_cast<uint32_t>(row[i] * grid_size_ + column[i]);
+    const int c = clamped((xs_[i] - x0) * per_width), r = clamped((ys_[i] - y0) * per_height);
+    column[i] = c;
+    row[i] = r;
+    cell_of[i] = static_cast<uint32_t>(r * size + c);
   }
   // Calls visit(cell, first, count) for the edges in order, a run of edges that lie in one cell
   // together: the edges of a dense polygon mostly follow one another within a cell, and one
