@@ -4,9 +4,9 @@
 #include <array>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 namespace zav {
 namespace {
@@ -99,7 +99,7 @@ constexpr std::array<double, kMostExactPower + 1> kPowersOfTen = [] {
 // strictly between the midpoints to c's neighbours, 2 units away on either side (1 below a power
 // of two, where the double below lies half as far), and to the neighbour on its side when it lies
 // strictly between one and three such half-spacings away. All else, ties included, stays open.
-std::optional<double> Proved(Significand n, int decimals, double c) {
+bool Proved(Significand n, int decimals, double c, double& nearest) {
   const auto bits = std::bit_cast<std::uint64_t>(c);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = static_cast<int>(bits >> 52) - 1075 - 2;  // q - 2
@@ -107,33 +107,69 @@ std::optional<double> Proved(Significand n, int decimals, double c) {
   const std::uint64_t ten_power = kPartPowersOfTen[decimals];
   Significand value = n, centre = Significand{4 * m} * ten_power, unit = ten_power;
   if (shift >= 0) {
-    if (shift > 126 || (centre >> (127 - shift)) != 0) return std::nullopt;
+    if (shift > 126 || (centre >> (127 - shift)) != 0) return false;
     centre <<= shift;
     unit <<= shift;
   } else {
-    if (-shift > 126 || (n >> (127 + shift)) != 0) return std::nullopt;
+    if (-shift > 126 || (n >> (127 + shift)) != 0) return false;
     value <<= -shift;
   }
   const bool above = value >= centre;
   const Significand distance = above ? value - centre : centre - value;
   const Significand half = (above || m != std::uint64_t{1} << 52) ? 2 * unit : unit;
-  if (distance < half) return c;
-  if (distance > half && distance < 3 * half) return std::bit_cast<double>(above ? bits + 1 : bits - 1);
-  return std::nullopt;
+  if (distance < half) {
+    nearest = c;
+    return true;
+  }
+  if (distance > half && distance < 3 * half) {
+    nearest = std::bit_cast<double>(above ? bits + 1 : bits - 1);
+    return true;
+  }
+  return false;
 }
 
-std::optional<double> Nearest(std::uint64_t integer, std::uint64_t fraction, int decimals) {
+// The sum s of integer and the fraction's nearest double, when it is proved the nearest double
+// to integer + fraction / 10^decimals (both parts at most 2^53, the integer at least 2); none
+// otherwise. The fraction's double f lies within 2^-54 of the fraction (below 1, correctly
+// rounded), and integer + f = s + e exactly (the sum's error, exact as the integer is not smaller
+// than f). So the value lies within |e| + 2^-54 of s; with s >= 2 a quarter of the spacing to
+// s's nearer neighbour is at least 2^-54, and |e| below that quarter keeps the value strictly
+// within half that spacing.
+bool ProvedSum(std::uint64_t integer, std::uint64_t fraction, int decimals, double& nearest) {
+  const auto whole = static_cast<double>(integer);
+  const double f = static_cast<double>(fraction) / kPowersOfTen[decimals];
+  const double s = whole + f;
+  const double e = f - (s - whole);
+  const auto bits = std::bit_cast<std::uint64_t>(s);
+  const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;  // the double below is nearer
+  // The spacing above s is 2^(exponent - 52): its quarter (or eighth) has the exponent field
+  // reduced by 54 (or 55).
+  const double quarter = std::bit_cast<double>(((bits >> 52) - 54 - (power_of_two ? 1 : 0)) << 52);
+  nearest = s;
+  return std::fabs(e) < quarter;
+}
+
+// The nearest double to integer + fraction / 10^decimals into `nearest`, when proved.
+bool Nearest(std::uint64_t integer, std::uint64_t fraction, int decimals, double& nearest) {
   const Significand n = Significand{integer} * kPartPowersOfTen[decimals] + fraction;
   // Both operands exact and one correctly rounded division: the nearest double.
-  if (n <= kExactlyHeld) return static_cast<double>(static_cast<std::uint64_t>(n)) / kPowersOfTen[decimals];
+  if (n <= kExactlyHeld) {
+    nearest = static_cast<double>(static_cast<std::uint64_t>(n)) / kPowersOfTen[decimals];
+    return true;
+  }
+  // Most coordinates: an integer part and at most 15 or 16 decimals, the value near a double.
+  if (integer >= 2 && integer <= kExactlyHeld && fraction <= kExactlyHeld &&
+      ProvedSum(integer, fraction, decimals, nearest)) {
+    return true;
+  }
   // A candidate after a few roundings of half a unit in the last place each.
   const double candidate = static_cast<double>(integer) + static_cast<double>(fraction) / kPowersOfTen[decimals];
-  return Proved(n, decimals, candidate);
+  return Proved(n, decimals, candidate, nearest);
 }
 
 #else
 
-std::optional<double> Nearest(std::uint64_t, std::uint64_t, int) { return std::nullopt; }
+bool Nearest(std::uint64_t, std::uint64_t, int, double&) { return false; }
 
 #endif
 
@@ -159,8 +195,9 @@ PlainDecimalScan ScanPlainDecimal(std::string_view text) {
   const auto length = static_cast<std::size_t>(p - begin);
   if (integer_digits > kMostPartDigits || decimals > kMostPartDigits) return {length, false, 0};
   // Rounding to nearest is symmetric: the magnitude's nearest double, negated.
-  const std::optional<double> value = Nearest(integer, fraction, decimals);
-  return {length, value.has_value(), value && negative ? -*value : value.value_or(0)};
+  double nearest = 0;
+  const bool proved = Nearest(integer, fraction, decimals, nearest);
+  return {length, proved, negative ? -nearest : nearest};
 }
 
 }  // namespace zav

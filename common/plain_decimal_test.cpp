@@ -112,8 +112,9 @@ TEST(PlainDecimal, TheLeadingOneEndsAtTheFirstOtherCharacter) {
   EXPECT_EQ(LeadingNumber("3 4;5"), 34);
 }
 
-// Seeded: numbers as `rtos` writes them, random digit strings, and exact midpoints between
-// neighbouring doubles with their nearest neighbours in decimal.
+// Seeded: numbers as `rtos` writes them, random digit strings, exact midpoints between
+// neighbouring doubles with their nearest neighbours in decimal, and the texts of 15 or 16
+// decimals nearest to midpoints.
 TEST(PlainDecimal, ManyNumbersReadAsTheStandardReaderReadsThem) {
   std::mt19937_64 random(20261225);
   std::uniform_real_distribution<double> power(-6, 15);
@@ -146,6 +147,15 @@ TEST(PlainDecimal, ManyNumbersReadAsTheStandardReaderReadsThem) {
     ExpectSameBits(WithPoint(n, k));
     ExpectSameBits(WithPoint(n * 10 + 1, k + 1));
     ExpectSameBits(WithPoint(n * 10 - 1, k + 1));
+  }
+  for (int i = 0; i < 50'000; ++i) {
+    // The 15 or 16 decimals nearest to the midpoint (2^53 + 2t + 1) 2^(e - 53) above 2^e: as close
+    // to a tie as such texts come.
+    const Wide midpoint = (Wide{1} << 53) + 2 * std::uniform_int_distribution<std::uint64_t>(0, (1ull << 52) - 1)(random) + 1;
+    const int shift = 53 - std::uniform_int_distribution<int>(1, 30)(random), k = 15 + coin(random);
+    Wide scaled = midpoint;
+    for (int j = 0; j < k; ++j) scaled *= 10;
+    for (Wide d : {(scaled >> shift), (scaled >> shift) + 1}) ExpectSameBits(WithPoint(d, k));
   }
 }
 
