@@ -51,7 +51,9 @@ VertexList ParsePointText(std::string_view text) {
     const auto [x, x_end] = ReadPart(text, start);
     if (x_end == kLast) break;
     const auto [y, y_end] = ReadPart(text, x_end + 1);
-    points.insert(points.end(), {x, y, 0.0});
+    points.push_back(x);
+    points.push_back(y);
+    points.push_back(0.0);
     if (y_end == kLast) break;
     start = y_end + 1;
   }
