@@ -4,12 +4,14 @@
 // exact tests decide.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "embedded/builder.h"
 #include "embedded/editor.h"
 #include "embedded/selection_filter.h"
+#include "embedded/selection_polygon.h"
 #include "run/run_loop.h"
 
 namespace zav::embedded {
@@ -119,6 +121,22 @@ BENCHMARK(BM_CrossingBuildings)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit
 BENCHMARK(BM_CrossingEverything)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingEverythingSegmented)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossingEverythingScattered)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// The selection polygon of a segmented outline: a parcel of 25 x 40 with a bulging side, as
+// points 0.1 apart (about 1,400), its edge grid included; built once per outline by the run.
+void BM_SegmentedOutlinePolygon(benchmark::State& state) {
+  std::vector<double> points;
+  auto add = [&](double x, double y) { points.insert(points.end(), {kEast + x, kNorth + y, 0.0}); };
+  for (double x = 0; x < 25; x += 0.1) add(x, 0);
+  for (double y = 0; y < 40; y += 0.1) add(25 + 3 * std::sin(y * 3.14159265358979 / 40), y);
+  for (double x = 25; x > 0; x -= 0.1) add(x, 40);
+  for (double y = 40; y > 0; y -= 0.1) add(0, y);
+  for (auto _ : state) {
+    SelectionPolygon polygon(points);
+    benchmark::DoNotOptimize(polygon.WorldBox());
+  }
+}
+BENCHMARK(BM_SegmentedOutlinePolygon)->Unit(benchmark::kMicrosecond);
 
 // The run itself (the run loop over the embedded editor) on a freshly made map: shrink every
 // label, per parcel the three polygon selections and the attribute writes, restore every label.

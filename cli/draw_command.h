@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/picture_code.h"
 
 namespace zav::cli {
 
@@ -16,8 +17,9 @@ struct DrawOptions {
   int pixels = 2000;  // longer side of a PNG or SVG
 };
 
-// Exit codes as console.h says; an unknown extension is a usage error, found before reading.
-int DrawCommand(const DrawOptions& options, const Console& console);
+// Exit codes as console.h says; an unknown extension is a usage error, found before reading, and
+// the picture code is had before reading too.
+int DrawCommand(const DrawOptions& options, const Console& console, const PictureCode& picture_code);
 
 // The message for a picture file whose extension names no format; none when it names one.
 std::optional<std::string> PictureNameProblem(const std::filesystem::path& path);

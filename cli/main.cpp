@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/parzello.h"
+#include "cli/picture_code.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
   ::mallopt(M_TRIM_THRESHOLD, 0);
 #endif
   zav::cli::Console console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
-  return zav::cli::Main(argc, argv, console);
+  return zav::cli::Main(argc, argv, console, zav::cli::PictureModuleBesideProgram);
 }

@@ -32,7 +32,7 @@ bool ReportUnknownArguments(const CLI::App& command, const Console& console) {
   return !messages.empty();
 }
 
-int Dispatch(int argc, const char* const* argv, const Console& console) {
+int Dispatch(int argc, const char* const* argv, const Console& console, const PictureCode& picture_code) {
   CLI::App app{"Writes parcel areas into block attributes of a DXF drawing: for every outline on a layer, "
                "its area less the deductions wholly inside it.",
                "parzello"};
@@ -78,16 +78,16 @@ int Dispatch(int argc, const char* const* argv, const Console& console) {
     return app.exit(e, console.out, console.err) == 0 ? kExitDone : kExitUsage;
   }
   if (ReportUnknownArguments(*run, console) || ReportUnknownArguments(*info, console)) return kExitUsage;
-  if (run->parsed()) return RunCommand(run_options, console);
+  if (run->parsed()) return RunCommand(run_options, console, picture_code);
   if (info->parsed()) return InfoCommand(info_input, console);
-  if (draw->parsed()) return DrawCommand(draw_options, console);
+  if (draw->parsed()) return DrawCommand(draw_options, console, picture_code);
   return ResaveCommand(resave_input, resave_output, console);
 }
 
 }  // namespace
 
-int Main(int argc, const char* const* argv, const Console& console) {
-  return ExitCodeOf(console, [&] { return Dispatch(argc, argv, console); });
+int Main(int argc, const char* const* argv, const Console& console, const PictureCode& picture_code) {
+  return ExitCodeOf(console, [&] { return Dispatch(argc, argv, console, picture_code); });
 }
 
 }  // namespace zav::cli

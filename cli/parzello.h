@@ -4,9 +4,11 @@
 #pragma once
 
 #include "cli/console.h"
+#include "cli/picture_code.h"
 
 namespace zav::cli {
 
-int Main(int argc, const char* const* argv, const Console& console);
+// `picture_code` is asked for only by `draw` and `run --preview`.
+int Main(int argc, const char* const* argv, const Console& console, const PictureCode& picture_code);
 
 }  // namespace zav::cli

@@ -23,7 +23,7 @@
 #include "embedded/visual_lisp.h"
 #include "host/visual_lisp_bridge.h"
 #include "parcels/parcel_list.h"
-#include "picture/picture_file.h"
+#include "picture/picture_format.h"
 #include "run/run_loop.h"
 #include "run/run_outcome.h"
 
@@ -79,7 +79,8 @@ struct DrawingJob {
   std::optional<fs::path> report;
   std::optional<fs::path> parcels;
   std::optional<fs::path> preview;
-  int pixels = 2000;  // of the preview
+  int pixels = 2000;                                      // of the preview
+  const picture::PictureFunctions* pictures = nullptr;  // with a preview
 };
 
 // What became of one drawing.
@@ -206,12 +207,12 @@ std::optional<fs::path> SaveOutputs(const DrawingFile& file, const DrawingJob& j
     save();
     return backup;
   }
-  const picture::PictureFile picture(picture::Picture(*file.Drawing(), &list), *picture::FormatOfPath(*job.preview),
-                                     {job.pixels, job.input.filename().string()});
+  const std::unique_ptr<picture::PaintedPicture> picture = job.pictures->paint(
+      *file.Drawing(), &list, *picture::FormatOfPath(*job.preview), {job.pixels, job.input.filename().string()});
   // The picture's file is made first (an unwritable one fails before anything is written) and
   // renamed last; its compression, which reads no drawing, runs while the drawing is saved.
   dxf::WriteFileAtomically(*job.preview, [&](const dxf::ByteSink& sink) {
-    std::future<std::string> bytes = std::async(std::launch::async, [&] { return picture.Bytes(); });
+    std::future<std::string> bytes = std::async(std::launch::async, [&] { return picture->Bytes(); });
     save();
     sink(bytes.get());
   });
@@ -392,7 +393,7 @@ int RunBatch(const std::vector<DrawingJob>& jobs, const RunParameters& parameter
 
 }  // namespace
 
-int RunCommand(const RunOptions& options, const Console& console) {
+int RunCommand(const RunOptions& options, const Console& console, const PictureCode& picture_code) {
   std::optional<RunParameters> parameters = ReadParameters(options, console.err);
   if (!parameters) return kExitUsage;
   auto plan = PlanJobs(options);
@@ -400,7 +401,11 @@ int RunCommand(const RunOptions& options, const Console& console) {
     console.err << "parzello run: " << *refused << "\n";
     return kExitUsage;
   }
-  const auto& jobs = std::get<std::vector<DrawingJob>>(plan);
+  auto& jobs = std::get<std::vector<DrawingJob>>(plan);
+  if (options.preview) {
+    const picture::PictureFunctions& pictures = picture_code();
+    for (DrawingJob& job : jobs) job.pictures = &pictures;
+  }
   if (options.out_dir) fs::create_directories(*options.out_dir);
   if (jobs.size() == 1) return RunOne(jobs.front(), *parameters, options, console);
   return RunBatch(jobs, *parameters, options, console);

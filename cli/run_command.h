@@ -6,12 +6,14 @@
 #include <filesystem>
 
 #include "cli/console.h"
+#include "cli/picture_code.h"
 #include "cli/run_options.h"
 
 namespace zav::cli {
 
-// Exit codes as console.h says; file failures are thrown (dxf::DxfError, filesystem_error).
-int RunCommand(const RunOptions& options, const Console& console);
+// Exit codes as console.h says; file failures are thrown (dxf::DxfError, filesystem_error), and
+// so is the want of the picture code for --preview, before any drawing is read.
+int RunCommand(const RunOptions& options, const Console& console, const PictureCode& picture_code);
 int ResaveCommand(const std::filesystem::path& input, const std::filesystem::path& output, const Console& console);
 
 }  // namespace zav::cli

@@ -10,6 +10,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "common/worker_pool.h"
@@ -34,7 +36,7 @@ unsigned DefaultWorkerCount() {
 struct WorkerPool::Threads {
   std::mutex mutex;
   std::condition_variable job_posted, job_done;
-  const std::function<void(std::size_t, unsigned)>* item = nullptr;
+  Item item;
   std::size_t count = 0;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -55,7 +57,7 @@ struct WorkerPool::Threads {
       }
       for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
         try {
-          (*item)(i, worker);
+          item(i, worker);
         } catch (...) {
           std::lock_guard lock(mutex);
           if (!failure) failure = std::current_exception();
@@ -78,12 +80,32 @@ struct WorkerPool::Threads {
   }
 };
 
-WorkerPool::WorkerPool(unsigned workers) {
+namespace {
+
+// The niceness of background workers: beside a thread of normal priority on the same processor
+// they get about a tenth of it.
+constexpr int kBackgroundNiceness = 10;
+
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  // Per thread on Linux; failing leaves the thread as it was, which does no harm.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNiceness);
+#endif
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned workers, Priority priority) {
   if (workers < 2) return;
   threads_ = std::make_unique<Threads>();
   Threads* threads = threads_.get();
   try {
-    for (unsigned w = 0; w < workers; ++w) threads->threads.emplace_back([threads, w] { threads->Work(w); });
+    for (unsigned w = 0; w < workers; ++w) {
+      threads->threads.emplace_back([threads, w, priority] {
+        if (priority == Priority::kBackground) LowerThisThreadsPriority();
+        threads->Work(w);
+      });
+    }
   } catch (const std::system_error&) {
     // No more threads to be had: those started do the work.
   }
@@ -99,22 +121,25 @@ WorkerPool::~WorkerPool() {
 
 unsigned WorkerPool::Workers() const { return threads_ ? static_cast<unsigned>(threads_->threads.size()) : 1; }
 
-void WorkerPool::ForEach(std::size_t count, const std::function<void(std::size_t, unsigned)>& item) {
-  if (!threads_) {
-    for (std::size_t i = 0; i < count; ++i) item(i, 0);
-    return;
-  }
-  if (count == 0) return;
+void WorkerPool::Begin(std::size_t count, Item item) {
+  if (!threads_) return RunInCaller(count, item);
   Threads& t = *threads_;
-  std::unique_lock lock(t.mutex);
-  t.item = &item;
+  std::lock_guard lock(t.mutex);
+  t.item = std::move(item);
   t.count = count;
   t.next = 0;
   t.failed = false;
   t.failure = nullptr;
-  t.busy = static_cast<unsigned>(t.threads.size());
+  t.busy = count == 0 ? 0 : static_cast<unsigned>(t.threads.size());
+  if (t.busy == 0) return;
   ++t.generation;
   t.job_posted.notify_all();
+}
+
+void WorkerPool::Wait() {
+  if (!threads_) return ThrowCallerFailure();
+  Threads& t = *threads_;
+  std::unique_lock lock(t.mutex);
   t.job_done.wait(lock, [&] { return t.busy == 0; });
   t.item = nullptr;
   if (t.failure) std::rethrow_exception(std::exchange(t.failure, nullptr));

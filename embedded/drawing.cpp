@@ -307,7 +307,6 @@ void Drawing::Scale(EntityId entity, const Point3& base_point, double factor) {
 
 void Drawing::SetAttributeText(EntityId attribute, std::string text) {
   Impl& m = *impl_;
-  const auto changing = m.Changing();
   EntityRecord& r = m.store.At(attribute);
   if (r.kind != EntityKind::kAttribute) throw Error("not an attribute");
   auto& current = m.store.DataOf<AttributeData>(r).text;
@@ -319,7 +318,6 @@ void Drawing::SetAttributeText(EntityId attribute, std::string text) {
 
 void Drawing::SetLayer(EntityId entity, std::string_view layer) {
   Impl& m = *impl_;
-  const auto changing = m.Changing();
   EntityRecord& r = m.store.At(entity);
   m.log.KeepProperties(entity, r);
   r.layer = m.store.Layer(layer);
@@ -327,7 +325,6 @@ void Drawing::SetLayer(EntityId entity, std::string_view layer) {
 }
 
 void Drawing::SetColor(EntityId entity, int32_t color) {
-  const auto changing = impl_->Changing();
   EntityRecord& r = impl_->store.At(entity);
   const int16_t number = EntityStore::ColorNumber(color);
   impl_->log.KeepProperties(entity, r);
@@ -335,7 +332,6 @@ void Drawing::SetColor(EntityId entity, int32_t color) {
 }
 
 void Drawing::SetLineweight(EntityId entity, int32_t lineweight) {
-  const auto changing = impl_->Changing();
   EntityRecord& r = impl_->store.At(entity);
   const int16_t number = EntityStore::LineweightNumber(lineweight);
   impl_->log.KeepProperties(entity, r);

@@ -80,11 +80,14 @@ enum class PolygonMode {
 // One thread at a time, const members included: extents and selections build what they keep
 // (block shapes, the spatial index, the model extents) and reuse scratch storage of the drawing.
 // The one exception, readers beside that thread: FindByHandle and Path may be called from other
-// threads while they hold ShareForReading(). Every member that changes the drawing (adding,
-// copying, scaling and editing entities, layers, blocks, UCS records, the next handle, the caches)
-// holds the same lock exclusively while it does, since growing a table may move what those
-// readers walk (the chunk index, the handle table, vertex storage). The thread that owns the
-// drawing reads without the lock: only it writes.
+// threads while they hold ShareForReading(). Every member that changes what those readers walk
+// (adding, copying and scaling entities, their geometry, blocks, UCS records, the next handle, the
+// caches) holds the same lock exclusively while it does, since growing a table may move it (the
+// chunk index, the handle table, vertex storage). SetAttributeText, SetLayer, SetColor and
+// SetLineweight do not: they change an entity's text, layer, colour or lineweight and the change
+// log, which readers never look at, and grow none of those tables; a run makes them for every
+// label and marker while the workers read. The thread that owns the drawing reads without the
+// lock: only it writes.
 class Drawing {
  public:
   Drawing();

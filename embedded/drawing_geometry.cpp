@@ -296,6 +296,10 @@ const SelectionPolygon& DrawingGeometry::PolygonOf(const std::vector<double>& po
   const bool same = last_polygon_ && points.size() == last_polygon_points_.size() &&
                     std::memcmp(points.data(), last_polygon_points_.data(), points.size() * sizeof(double)) == 0;
   if (!same) {
+    // Checked here only: a polygon equal to the last one was checked when that one was built.
+    bool finite = true;
+    for (double value : points) finite &= std::isfinite(value);
+    if (!finite) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
     last_polygon_.reset();
     last_polygon_ = std::make_unique<SelectionPolygon>(points);
     last_polygon_points_ = points;
@@ -307,9 +311,6 @@ std::vector<EntityId> DrawingGeometry::SelectByPolygon(const std::vector<double>
                                                        const Drawing& drawing, const FilterMatcher& matches) {
   if (points.size() / 3 < 3) {
     throw HostError(host_error::kInvalidArgument, "a selection polygon needs at least three points");
-  }
-  for (double value : points) {
-    if (!std::isfinite(value)) throw HostError(host_error::kInvalidArgument, "a polygon point is not a number");
   }
   const SelectionPolygon& polygon = PolygonOf(points);
   EnsureIndex();

@@ -98,16 +98,18 @@ SelectionPolygon::SelectionPolygon(const std::vector<double>& points) {
   const std::size_t count = points.size() / 3;
   if (count == 0) return;
   origin_ = {points[0], points[1], 0};
-  xs_.reserve(count);
-  ys_.reserve(count);
+  xs_.resize(count);
+  ys_.resize(count);
+  min_x_ = max_x_ = min_y_ = max_y_ = 0;  // the first point lies at the origin
   for (std::size_t i = 0; i < count; ++i) {
-    xs_.push_back(points[3 * i] - origin_[0]);
-    ys_.push_back(points[3 * i + 1] - origin_[1]);
+    const double x = points[3 * i] - origin_[0], y = points[3 * i + 1] - origin_[1];
+    xs_[i] = x;
+    ys_[i] = y;
+    min_x_ = std::min(min_x_, x);
+    max_x_ = std::max(max_x_, x);
+    min_y_ = std::min(min_y_, y);
+    max_y_ = std::max(max_y_, y);
   }
-  min_x_ = *std::min_element(xs_.begin(), xs_.end());
-  max_x_ = *std::max_element(xs_.begin(), xs_.end());
-  min_y_ = *std::min_element(ys_.begin(), ys_.end());
-  max_y_ = *std::max_element(ys_.begin(), ys_.end());
   tolerance_ = kRelativeContact * std::max(1.0, std::max(max_x_ - min_x_, max_y_ - min_y_));
   if (count > kGridFrom) BuildGrid();
 }
@@ -128,26 +130,52 @@ void SelectionPolygon::BuildGrid() {
   per_cell_width_ = grid_size_ / std::max(max_x_ - min_x_, tolerance_);
   per_cell_height_ = grid_size_ / std::max(max_y_ - min_y_, tolerance_);
   const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
-  // Each edge's cell range once; then count the edges per cell and place them.
-  std::vector<std::array<int, 4>> ranges(n);
-  cell_start_.assign(cells + 1, 0);
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    ranges[i] = {Column(std::min(xs_[i], xs_[j])), Column(std::max(xs_[i], xs_[j])),
-                 Row(std::min(ys_[i], ys_[j])), Row(std::max(ys_[i], ys_[j]))};
-    for (int r = ranges[i][2]; r <= ranges[i][3]; ++r) {
-      for (int c = ranges[i][0]; c <= ranges[i][1]; ++c) ++cell_start_[static_cast<std::size_t>(r) * grid_size_ + c + 1];
-    }
+  // The cell of each vertex once: Column and Row never decrease as x and y grow, so an edge's
+  // cells run from the lesser to the greater of its end points' columns and rows.
+  std::vector<int> column(n), row(n);
+  std::vector<uint32_t> cell_of(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    column[i] = Column(xs_[i]);
+    row[i] = Row(ys_[i]);
+    cell_of[i] = static_cast<uint32_t>(row[i] * grid_size_ + column[i]);
   }
+  // Calls visit(cell, first, count) for the edges in order, a run of edges that lie in one cell
+  // together: the edges of a dense polygon mostly follow one another within a cell, and one
+  // step per run spares a step per edge that waits for the one before.
+  auto each_run = [&](auto visit) {
+    uint32_t run_cell = 0;
+    std::size_t run_first = 0, run_count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = i == 0 ? n - 1 : i - 1;
+      if (cell_of[i] == cell_of[j]) {
+        if (run_count > 0 && cell_of[i] == run_cell) {
+          ++run_count;
+          continue;
+        }
+        if (run_count > 0) visit(run_cell, run_first, run_count);
+        run_cell = cell_of[i], run_first = i, run_count = 1;
+        continue;
+      }
+      if (run_count > 0) visit(run_cell, run_first, run_count);
+      run_count = 0;
+      const int c0 = std::min(column[i], column[j]), c1 = std::max(column[i], column[j]);
+      for (int r = std::min(row[i], row[j]), r1 = std::max(row[i], row[j]); r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) visit(static_cast<uint32_t>(r * grid_size_ + c), i, 1);
+      }
+    }
+    if (run_count > 0) visit(run_cell, run_first, run_count);
+  };
+  // Count the edges per cell, then place them.
+  cell_start_.assign(cells + 1, 0);
+  each_run([&](std::size_t cell, std::size_t, std::size_t count) { cell_start_[cell + 1] += static_cast<uint32_t>(count); });
   for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
   cell_edges_.resize(cell_start_[cells]);
   std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (int r = ranges[i][2]; r <= ranges[i][3]; ++r) {
-      for (int c = ranges[i][0]; c <= ranges[i][1]; ++c) {
-        cell_edges_[fill[static_cast<std::size_t>(r) * grid_size_ + c]++] = static_cast<uint32_t>(i);
-      }
-    }
-  }
+  each_run([&](std::size_t cell, std::size_t first, std::size_t count) {
+    uint32_t* at = cell_edges_.data() + fill[cell];
+    for (std::size_t k = 0; k < count; ++k) at[k] = static_cast<uint32_t>(first + k);
+    fill[cell] += static_cast<uint32_t>(count);
+  });
 }
 
 template <class Near>

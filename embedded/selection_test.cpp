@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include "common/errors.h"
@@ -295,9 +296,22 @@ TEST(PolygonSelection, IndexFollowsCopiesAndGrowth) {
             std::vector<EntityId>{small});
 }
 
-TEST(PolygonSelection, FewerThanThreePointsFail) {
+TEST(PolygonSelection, FewerThanThreePointsOrAPointThatIsNoNumberFail) {
   Drawing drawing;
+  DrawingBuilder(drawing).Rectangle("P", 2, 2, 3, 3);
   EXPECT_THROW(drawing.SelectByPolygon({0, 0, 0, 1, 1, 0}, PolygonMode::kWindow, FilterMatcher()), HostError);
+  // Also right after the same polygon with numbers, and asked twice: the last polygon is kept
+  // for the next selection, a failing one never.
+  const std::vector<double> square = Square(kOffsets[0], 10);
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(drawing.SelectByPolygon(square, PolygonMode::kWindow, FilterMatcher()).size(), 1u);
+    std::vector<double> broken = square;
+    broken[31] = bad;
+    for (int ask = 0; ask < 2; ++ask) {
+      EXPECT_THROW(drawing.SelectByPolygon(broken, PolygonMode::kWindow, FilterMatcher()), HostError);
+    }
+  }
 }
 
 }  // namespace

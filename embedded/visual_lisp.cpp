@@ -113,7 +113,8 @@ struct Namespace {
 
   WorkerPool& Pool() {
     if (!pool) {
-      pool = std::make_unique<WorkerPool>(DefaultWorkerCount());
+      // Units are evaluated ahead of the document's own thread, which must not wait for them.
+      pool = std::make_unique<WorkerPool>(DefaultWorkerCount(), WorkerPool::Priority::kBackground);
       workers.resize(pool->Workers());
     }
     return *pool;
@@ -259,8 +260,16 @@ class FunctionsObject : public host::Automation {
 
 // What EvaluateUnits answers for one unit: {true, value} when it completed, {false, message}
 // when one of its texts failed.
-Value UnitCompleted(Value value) { return Value(Value::Array{Value(true), std::move(value)}); }
-Value UnitFailed(std::string message) { return Value(Value::Array{Value(false), Value(std::move(message))}); }
+// The pair built by moving: a braced list would copy a unit's whole text once more.
+Value Outcome(bool completed, Value value) {
+  Value::Array pair;
+  pair.reserve(2);
+  pair.emplace_back(completed);
+  pair.push_back(std::move(value));
+  return Value(std::move(pair));
+}
+Value UnitCompleted(Value value) { return Outcome(true, std::move(value)); }
+Value UnitFailed(std::string message) { return Outcome(false, Value(std::move(message))); }
 
 bool IsPlain(const lisp::Value& value) {
   const lisp::Type type = value.GetType();

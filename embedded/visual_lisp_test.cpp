@@ -315,8 +315,23 @@ TEST_F(SegmentationOnTheEditorTest, BegunUnitsAnswerAsTogetherWhileTheDrawingGro
   const Value together = document->CallMethod("EvaluateUnits", arguments);
   Evaluate("(setq a nil)");
 
+  build_.LabelBlock("LABEL", {"FLAECHE"});
+  const EntityId label = build_.Insert("LABEL", "LABEL", {5, 5, 0});
+  const EntityId attribute = drawing_->BlockReference(label).attributes[0];
+
+  // What a run does meanwhile: marker copies, their properties, the outlines' own properties
+  // (fields of the records the workers read), label texts.
   auto begun = document->CallMethod("BeginUnits", arguments).AsObject();
-  for (int copy = 0; copy < 6000; ++copy) drawing_->Copy(outlines[static_cast<size_t>(copy) % outlines.size()]);
+  for (int copy = 0; copy < 6000; ++copy) {
+    const EntityId outline = outlines[static_cast<size_t>(copy) % outlines.size()];
+    const EntityId marker = drawing_->Copy(outline);
+    for (EntityId changed : {marker, outline}) {
+      drawing_->SetLayer(changed, copy % 2 ? "MARKER" : "PARZELLEN");
+      drawing_->SetColor(changed, copy % 256);
+      drawing_->SetLineweight(changed, copy % 2 ? 25 : -1);
+    }
+    drawing_->SetAttributeText(attribute, std::to_string(copy));
+  }
   EXPECT_EQ(Evaluate("a"), together.AsArray().back().AsArray()[1]);
   std::vector<Value> none;
   EXPECT_EQ(begun->CallMethod("Answers", none), together);

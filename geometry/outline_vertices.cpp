@@ -107,15 +107,16 @@ std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::ve
   return request;
 }
 
-// The polygons of `outlines` outlines from the values of their units, read on the pool's workers.
-std::vector<VertexList> Polygons(const std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of,
-                                 size_t outlines, WorkerPool& pool) {
-  std::vector<VertexList> polygons(outlines);
-  pool.ForEach(values.size(), [&](size_t k, unsigned) {
-    const std::optional<Value>& value = values[k];
-    if (value && value->IsText()) polygons[outline_of[k]] = ParsePointText(std::get<std::string>(value->Data()));
-  });
-  return polygons;
+// Reads unit k's text into polygons[outline_of[k]], then tells `each`. The text is let go once
+// read, on the worker: its storage came from the thread that evaluated it, and giving it back on
+// the caller's thread would keep that thread waiting on theirs.
+void ReadPolygon(std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of, size_t k,
+                 std::vector<VertexList>& polygons, const BegunSegmentation::EachPolygon& each) {
+  std::optional<Value>& value = values[k];
+  VertexList& polygon = polygons[outline_of[k]];
+  if (value && value->IsText()) polygon = ParsePointText(std::get<std::string>(value->Data()));
+  value.reset();
+  if (each) each(outline_of[k], polygon);
 }
 
 }  // namespace
@@ -125,15 +126,51 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
                                           WorkerPool& pool) {
   std::vector<size_t> outline_of;
   const std::vector<std::vector<std::string>> request = Gathered(units, outline_of);
-  return Polygons(TryEvaluateLispUnits(application, request), outline_of, units.size(), pool);
+  std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
+  std::vector<VertexList> polygons(units.size());
+  pool.ForEach(values.size(), [&](size_t k, unsigned) { ReadPolygon(values, outline_of, k, polygons, {}); });
+  return polygons;
 }
+
+// A block's values while the workers read them, and the polygons they give.
+struct BegunSegmentation::Reading {
+  WorkerPool& pool;
+  std::vector<size_t> outline_of;
+  std::vector<std::optional<Value>> values;
+  std::vector<VertexList> polygons;
+  EachPolygon each;
+  bool taken = false;
+};
 
 BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
                                      std::vector<std::optional<std::vector<std::string>>> units)
     : outlines_(units.size()), begun_(application, Gathered(units, outline_of_)) {}
 
-std::vector<VertexList> BegunSegmentation::Take(WorkerPool& pool) {
-  return Polygons(begun_.Take(), outline_of_, outlines_, pool);
+BegunSegmentation::BegunSegmentation(BegunSegmentation&&) noexcept = default;
+
+BegunSegmentation::~BegunSegmentation() {
+  if (!reading_ || reading_->taken) return;
+  try {
+    reading_->pool.Wait();
+  } catch (...) {
+    // Nobody takes these polygons any more.
+  }
+}
+
+void BegunSegmentation::Read(WorkerPool& pool, EachPolygon each) {
+  reading_.reset(new Reading{pool, std::move(outline_of_), begun_.Take(), std::vector<VertexList>(outlines_),
+                             std::move(each)});
+  Reading& reading = *reading_;
+  pool.Begin(reading.values.size(), [&reading](size_t k, unsigned) {
+    ReadPolygon(reading.values, reading.outline_of, k, reading.polygons, reading.each);
+  });
+}
+
+std::vector<VertexList> BegunSegmentation::Take() {
+  reading_->taken = true;
+  reading_->pool.Wait();
+  reading_->values = {};
+  return std::move(reading_->polygons);
 }
 
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "common/errors.h"
-#include "common/text.h"
 #include "picture/parcel_table.h"
 
 namespace zav::picture {
@@ -117,14 +116,6 @@ WorldRect WholeView(const Picture& picture, QPainter& painter, const QRectF& tar
   const double strip = std::min(picture.LegendBox(painter, target).right(), target.width() / 2);
   const WorldRect fitted = Picture::Fitted(ExtentOf(picture), target.width() - strip, target.height());
   return {fitted.x0 - strip * fitted.Width() / (target.width() - strip), fitted.y0, fitted.x1, fitted.y1};
-}
-
-std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path) {
-  const std::string extension = ToUpper(path.extension().string());
-  if (extension == ".PNG") return PictureFormat::kPng;
-  if (extension == ".SVG") return PictureFormat::kSvg;
-  if (extension == ".PDF") return PictureFormat::kPdf;
-  return std::nullopt;
 }
 
 PictureFile::PictureFile(const Picture& picture, PictureFormat format, const PictureOptions& options) {

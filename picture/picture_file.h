@@ -4,24 +4,12 @@
 #pragma once
 
 #include <QImage>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "picture/picture.h"
+#include "picture/picture_format.h"
 
 namespace zav::picture {
-
-enum class PictureFormat { kPng, kSvg, kPdf };
-
-// By the extension, any letter case: .png, .svg, .pdf; none for any other.
-std::optional<PictureFormat> FormatOfPath(const std::filesystem::path& path);
-
-struct PictureOptions {
-  int pixels = 2000;   // longer side of the map in a PNG or SVG (the legend comes beside it);
-                       // the PDF's page decides its own
-  std::string title;   // shown in the legend and the PDF's properties
-};
 
 // A picture file in two steps: painting, which reads the drawing, and encoding, which does not
 // and may run on another thread (a PNG's compression, while the drawing is being saved).

@@ -112,19 +112,36 @@ class Run {
     return block;
   }
 
-  // Gives the members from `first` on, the block begun ahead, their segmented polygons, and
-  // begins the block after it, which the host evaluates while the loop works on this one.
+  // Gives the members from `first` on, the block read ahead, their segmented polygons. Meanwhile
+  // the block after it is read on the pool and the one after that evaluates on the host, while
+  // the loop works on this one.
   void EvaluateAhead(int32_t first) {
-    Block block = next_ && next_->first == first ? std::move(*next_) : BeginBlock(first);
-    next_.reset();
     if (!pool_) pool_ = std::make_unique<WorkerPool>(DefaultWorkerCount());
-    std::vector<VertexList> polygons = block.segmentation->Take(*pool_);
+    if (!reading_) ReadBlock(first);
+    Block block = std::move(*reading_);
+    reading_.reset();
+    std::vector<VertexList> polygons = block.segmentation->Take();
     const int32_t end = first + static_cast<int32_t>(block.begun.size());
-    if (end < outline_count_) next_ = BeginBlock(end);
-    if (observer_) observer_->PolygonsAhead(first, polygons, *pool_);
+    if (end < outline_count_) ReadBlock(end);
     ahead_begin_ = first;
     ahead_ = std::move(block.begun);
     for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
+  }
+
+  // Begins reading the block from `first` on (the one evaluating on the host, or else one begun
+  // now), each polygon told to the observer as soon as it is read; then begins evaluating the
+  // block after it.
+  void ReadBlock(int32_t first) {
+    Block block = evaluating_ && evaluating_->first == first ? std::move(*evaluating_) : BeginBlock(first);
+    evaluating_.reset();
+    BegunSegmentation::EachPolygon each;
+    if (observer_) each = [observer = observer_, first](size_t k, const VertexList& polygon) {
+      observer->PolygonAhead(first + static_cast<int32_t>(k), polygon);
+    };
+    block.segmentation->Read(*pool_, std::move(each));
+    const int32_t end = first + static_cast<int32_t>(block.begun.size());
+    reading_.emplace(std::move(block));
+    if (end < outline_count_) evaluating_.emplace(BeginBlock(end));
   }
 
   // Whether member i of the outline set gave a polygon.
@@ -275,10 +292,13 @@ class Run {
   PresentMarkers present_;
   std::vector<ScaledReference> shrunk_;
   int32_t outline_count_ = 0;
-  std::vector<Begun> ahead_;  // segmented: the members from ahead_begin_ on, evaluated ahead
+  // Segmented. The pool reads the blocks' point texts; declared before the blocks, since a
+  // block being read waits for it as it goes.
+  std::unique_ptr<WorkerPool> pool_;
+  std::vector<Begun> ahead_;  // the members from ahead_begin_ on, evaluated ahead
   int32_t ahead_begin_ = 0;
-  std::optional<Block> next_;  // segmented: the block after them, evaluating on the host
-  std::unique_ptr<WorkerPool> pool_;  // reads the blocks' point texts
+  std::optional<Block> reading_;     // the block after them, its point texts being read
+  std::optional<Block> evaluating_;  // the block after that, evaluating on the host
 };
 
 }  // namespace

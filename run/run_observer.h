@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/worker_pool.h"
 #include "geometry/polygon_geometry.h"
 #include "host/cad_host.h"
 
@@ -23,10 +22,12 @@ class RunObserver {
   // Member `index` of the outline set is taken up: the object the set holds, of any kind.
   virtual void OutlineBegun(int32_t /*index*/, host::Entity& /*outline*/) {}
   // The polygon that the selections of the current outline use (fewer than three points: none).
+  // It stays as it is through the outline's notices that follow, OutlineDone excepted.
   virtual void OutlinePolygon(const VertexList& /*polygon*/) {}
-  // Segmented: the polygons of members `first`, `first` + 1, ... computed ahead, before their
-  // notices; an onlooker may work on them ahead with the workers of `pool`.
-  virtual void PolygonsAhead(int32_t /*first*/, const std::vector<VertexList>& /*polygons*/, WorkerPool& /*pool*/) {}
+  // Segmented: the polygon of member `index`, known ahead of that member's notices. Called on one
+  // of the run's worker threads while the run and other such notices go on, so an onlooker works
+  // there only on what belongs to that member.
+  virtual void PolygonAhead(int32_t /*index*/, const VertexList& /*polygon*/) {}
   // A reference of the block lies inside the current outline.
   virtual void LabelFound(host::BlockReference& /*reference*/) {}
   // The value that the labels of the current outline receive: its area less the deductions.
@@ -61,8 +62,8 @@ class ObserverPair : public RunObserver {
     Both([&](RunObserver& o) { o.OutlineBegun(index, outline); });
   }
   void OutlinePolygon(const VertexList& polygon) override { Both([&](RunObserver& o) { o.OutlinePolygon(polygon); }); }
-  void PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) override {
-    Both([&](RunObserver& o) { o.PolygonsAhead(first, polygons, pool); });
+  void PolygonAhead(int32_t index, const VertexList& polygon) override {
+    Both([&](RunObserver& o) { o.PolygonAhead(index, polygon); });
   }
   void LabelFound(host::BlockReference& reference) override { Both([&](RunObserver& o) { o.LabelFound(reference); }); }
   void ValueComputed(double value) override { Both([&](RunObserver& o) { o.ValueComputed(value); }); }

@@ -33,11 +33,15 @@ void RunOutcome::SetObjectName(const std::string& name) {
 
 OutlineOutcome* RunRecorder::Current() { return in_outline_ ? &outcome_.Last() : nullptr; }
 
-void RunRecorder::OutlinesFound(int32_t count) { outcome_.Reserve(static_cast<std::size_t>(std::max(count, 0))); }
+void RunRecorder::OutlinesFound(int32_t count) {
+  outcome_.Reserve(static_cast<std::size_t>(std::max(count, 0)));
+  if (segmented_ && checks_) ahead_.assign(static_cast<std::size_t>(std::max(count, 0)), Ahead::kNotChecked);
+}
 
 void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   OutlineOutcome& o = outcome_.Begin(index);
   in_outline_ = true;
+  index_ = index;
   SkipAndContinue mode;  // a fact the host cannot give stays empty
   mode.Step([&] { outcome_.SetObjectName(outline.ObjectName()); });
   auto* polyline = dynamic_cast<host::LwPolyline*>(&outline);
@@ -61,7 +65,12 @@ void RunRecorder::OutlinePolygon(const VertexList& polygon) {
   if (!o) return;
   o->has_polygon = polygon.size() / 3 > 2;
   if (o->has_polygon) {
-    if (checks_) polygon_ = polygon;
+    if (!checks_) return;
+    const auto at = static_cast<std::size_t>(index_);
+    const Ahead ahead = at < ahead_.size() ? ahead_[at] : Ahead::kNotChecked;
+    o->self_intersecting =
+        ahead == Ahead::kNotChecked ? checks_->SelfIntersecting(polygon) : ahead == Ahead::kSelfIntersecting;
+    polygon_ = &polygon;
     return;
   }
   const bool room_for_three_chords = path_length_ >= 3 * chord_;
@@ -94,33 +103,29 @@ void RunRecorder::DeductionSubtracted(const std::string& handle, double area) {
 }
 
 void RunRecorder::MarkerAdded(const std::string& source_handle, const std::string& copy_handle) {
-  if (Current()) outcome_.AddMarked({source_handle, copy_handle});
+  Marked(source_handle, copy_handle);
 }
 
 void RunRecorder::MarkerPresent(const std::string& source_handle, const std::string& marker_handle) {
-  if (Current()) outcome_.AddMarked({source_handle, marker_handle});
+  Marked(source_handle, marker_handle);
 }
 
-void RunRecorder::PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) {
-  if (!checks_) return;
-  ahead_first_ = first;
-  ahead_self_intersecting_.assign(polygons.size(), 0);
-  pool.ForEach(polygons.size(), [&](size_t k, unsigned) {
-    if (polygons[k].size() / 3 > 2) ahead_self_intersecting_[k] = checks_->SelfIntersecting(polygons[k]);
-  });
+void RunRecorder::Marked(const std::string& source_handle, const std::string& marker_handle) {
+  OutlineOutcome* o = Current();
+  if (!o) return;
+  outcome_.AddMarked({source_handle, marker_handle});
+  if (polygon_) o->marked_touching += checks_->OnlyTouches(source_handle, *polygon_);
 }
 
-void RunRecorder::OutlineDone(int32_t index, int32_t, bool has_polygon) {
+void RunRecorder::PolygonAhead(int32_t index, const VertexList& polygon) {
+  if (index < 0 || static_cast<std::size_t>(index) >= ahead_.size() || polygon.size() / 3 <= 2) return;
+  ahead_[static_cast<std::size_t>(index)] = checks_->SelfIntersecting(polygon) ? Ahead::kSelfIntersecting : Ahead::kSimple;
+}
+
+void RunRecorder::OutlineDone(int32_t, int32_t, bool has_polygon) {
   OutlineOutcome* o = Current();
   in_outline_ = false;
-  if (o && checks_ && o->has_polygon) {
-    const auto ahead = static_cast<size_t>(index - ahead_first_);
-    o->self_intersecting = index >= ahead_first_ && ahead < ahead_self_intersecting_.size()
-                               ? ahead_self_intersecting_[ahead] != 0
-                               : checks_->SelfIntersecting(polygon_);
-    for (const MarkedDeduction& m : outcome_.Marked(*o)) o->marked_touching += checks_->OnlyTouches(m.handle, polygon_);
-  }
-  polygon_.clear();
+  polygon_ = nullptr;
   if (!o || !has_polygon) return;
   if (!outcome_.Written(*o).empty()) o->result = OutlineResult::kWritten;
   else if (!outcome_.Kept(*o).empty()) o->result = OutlineResult::kKept;

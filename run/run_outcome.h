@@ -153,7 +153,7 @@ class RunRecorder : public RunObserver {
   void OutlineBegun(int32_t index, host::Entity& outline) override;
   void OutlineStarted(const std::string& handle) override;
   void OutlinePolygon(const VertexList& polygon) override;
-  void PolygonsAhead(int32_t first, const std::vector<VertexList>& polygons, WorkerPool& pool) override;
+  void PolygonAhead(int32_t index, const VertexList& polygon) override;
   void LabelFound(host::BlockReference& reference) override;
   void ValueComputed(double value) override;
   void OutlineDone(int32_t index, int32_t count, bool has_polygon) override;
@@ -171,10 +171,16 @@ class RunRecorder : public RunObserver {
   double chord_;
   double area_factor_;
   PolygonChecks* checks_;
-  VertexList polygon_;      // of the current outline, while it has checks to answer
-  // Whether the polygons of members ahead_first_, ... self-intersect, worked out ahead.
-  int32_t ahead_first_ = 0;
-  std::vector<char> ahead_self_intersecting_;
+  void Marked(const std::string& source_handle, const std::string& marker_handle);
+
+  // The current outline's polygon as the run gave it, while it has checks to answer; the run
+  // keeps it through that outline's notices.
+  const VertexList* polygon_ = nullptr;
+  int32_t index_ = 0;  // of the current outline
+  // Per member, segmented: whether its polygon self-intersects, when worked out ahead (each
+  // worker writes only its member's entry).
+  enum class Ahead : char { kNotChecked, kSimple, kSelfIntersecting };
+  std::vector<Ahead> ahead_;
   double path_length_ = 0;  // of the current outline, when segmented
   bool in_outline_ = false;
   RunOutcome outcome_;

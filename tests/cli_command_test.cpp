@@ -15,6 +15,8 @@
 
 #include "cli/drawing_file.h"
 #include "cli/parzello.h"
+#include "cli/picture_code.h"
+#include "picture/picture_module.h"
 
 namespace zav::cli {
 namespace {
@@ -83,7 +85,9 @@ class ParzelloTest : public ::testing::Test {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     std::ostringstream out, err;
-    int code = Main(static_cast<int>(argv.size()), argv.data(), Console{out, err, false});
+    // The picture code linked in, as the module would give it.
+    auto linked = []() -> const picture::PictureFunctions& { return *zav_picture_functions(); };
+    int code = Main(static_cast<int>(argv.size()), argv.data(), Console{out, err, false}, linked);
     return {code, out.str(), err.str()};
   }
 

@@ -166,6 +166,38 @@ TEST(ParcelListTest, SegmentationThatFailsIsNamedApartFromTooFewPoints) {
   EXPECT_EQ(RowOf(list, map.drawing(), fine).status, ParcelStatus::kNoLabel);
 }
 
+// Segmented polygons are checked on the workers as their blocks are read ahead: over more outlines
+// than two blocks, each bow tie (and only those) is named as crossing itself, as when every
+// outline is evaluated and checked one by one.
+TEST(ParcelListTest, PolygonsCheckedAheadAsOneByOne) {
+  std::vector<std::vector<ParcelStatus>> statuses;
+  for (bool one_by_one : {false, true}) {
+    SCOPED_TRACE(one_by_one ? "one by one" : "ahead");
+    ParcelMap map;
+    embedded::RegisterVisualLisp(map.application());
+    if (one_by_one) {
+      map.Fail("VLDocument.BeginUnits");
+      map.Fail("VLDocument.EvaluateUnits");
+    }
+    for (int k = 0; k < 600; ++k) {
+      const double x = 20.0 * (k % 30), y = 20.0 * (k / 30);
+      if (k % 97 == 5) map.build().Polyline("FLURST", {{x, y}, {x + 10, y + 10}, {x + 10, y}, {x, y + 10}});
+      else map.Outline(x, y, x + 10, y + 10);
+    }
+    RunParameters parameters = ParcelMap::Parameters();
+    parameters.CalcSegmentierung = true;
+    parameters.SplineSegDist = 1;
+    ParcelList list = RunAndList(map, parameters);
+    std::vector<ParcelStatus>& status = statuses.emplace_back();
+    for (const ParcelRow& row : list.parcels) status.push_back(row.status);
+  }
+  ASSERT_EQ(statuses[0].size(), 600u);
+  EXPECT_EQ(statuses[0], statuses[1]);
+  for (size_t k = 0; k < statuses[0].size(); ++k) {
+    EXPECT_EQ(statuses[0][k] == ParcelStatus::kSelfIntersecting, k % 97 == 5) << k;
+  }
+}
+
 TEST(ParcelListTest, SelfIntersection) {
   struct Case {
     const char* name;
