@@ -93,8 +93,9 @@ constexpr std::array<double, kMostExactPower + 1> kPowersOfTen = [] {
   return powers;
 }();
 
-// The nearest double to n / 10^decimals when it is the candidate c (a positive normal double)
-// or one of its neighbours; none when that cannot be shown. The proof is exact whatever c is.
+// The nearest double to n / 10^decimals into `nearest` when it is the candidate c (a positive
+// normal double) or one of its neighbours; false when that cannot be shown. The proof is exact
+// whatever c is.
 // With c = m 2^q (2^52 <= m < 2^53) and units of 2^(q-2): the value rounds to c when it lies
 // strictly between the midpoints to c's neighbours, 2 units away on either side (1 below a power
 // of two, where the double below lies half as far), and to the neighbour on its side when it lies
@@ -128,9 +129,9 @@ bool Proved(Significand n, int decimals, double c, double& nearest) {
   return false;
 }
 
-// The sum s of integer and the fraction's nearest double, when it is proved the nearest double
-// to integer + fraction / 10^decimals (both parts at most 2^53, the integer at least 2); none
-// otherwise. The fraction's double f lies within 2^-54 of the fraction (below 1, correctly
+// The sum s of integer and the fraction's nearest double into `nearest`, and whether it is proved
+// the nearest double to integer + fraction / 10^decimals (both parts at most 2^53, the integer at
+// least 2). The fraction's double f lies within 2^-54 of the fraction (below 1, correctly
 // rounded), and integer + f = s + e exactly (the sum's error, exact as the integer is not smaller
 // than f). So the value lies within |e| + 2^-54 of s; with s >= 2 a quarter of the spacing to
 // s's nearer neighbour is at least 2^-54, and |e| below that quarter keeps the value strictly

@@ -1,5 +1,5 @@
 // Plain decimal texts "-?digits(.digits)?", the form in which programs write numbers, read
-// without the standard library's general reader where integer arithmetic proves the result.
+// without the standard library's general reader where exact arithmetic proves the result.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,8 @@ struct PlainDecimalScan {
 };
 
 // The plain decimal that `text` begins with. The value is left out where it cannot be proved
-// quickly (more than 19 digits before or after the point, a value halfway between two doubles, or a
-// platform without 128-bit integers and plain double arithmetic): the caller reads those
+// quickly (more than 19 digits before or after the point, a value halfway between two doubles, a
+// platform without 128-bit integers and plain double arithmetic, and rarer cases): the caller reads those
 // characters the standard way, which gives the same nearest double.
 PlainDecimalScan ScanPlainDecimal(std::string_view text);
 
