@@ -15,8 +15,8 @@ struct PlainDecimalScan {
 
 // The plain decimal that `text` begins with. The value is left out where it cannot be proved
 // quickly (more than 19 digits before or after the point, a value halfway between two doubles, a
-// platform without 128-bit integers and plain double arithmetic, and rarer cases): the caller reads those
-// characters the standard way, which gives the same nearest double.
+// platform without 128-bit integers and plain double arithmetic, and rarer cases): the caller
+// reads those characters the standard way, which gives the same nearest double.
 PlainDecimalScan ScanPlainDecimal(std::string_view text);
 
 }  // namespace zav
