@@ -39,7 +39,8 @@ std::string Decimal(Wide n) {
 std::string WithPoint(Wide n, int decimals) {
   std::string digits = Decimal(n);
   if (decimals == 0) return digits;
-  if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  const auto places = static_cast<size_t>(decimals);
+  if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
   digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
   return digits;
 }
@@ -96,7 +97,8 @@ TEST(PlainDecimal, TheLeadingOneEndsAtTheFirstOtherCharacter) {
   } cases[] = {
       {"12.5;3", 12.5, 4},  {"-0.25x", -0.25, 5}, {"5.;", 5, 2},      {"1e5", 1, 1},
       {"7 8", 7, 1},        {"x", {}, 0},         {"-", {}, 0},       {"-.5", {}, 0},
-      {"+1", {}, 0},        {"", {}, 0},          {" 1", {}, 0},      {"12345678901234567890.5;", 12345678901234567890.5, 22},
+      {"+1", {}, 0},        {"", {}, 0},          {" 1", {}, 0},
+      {"12345678901234567890.5;", 12345678901234567890.5, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -139,8 +141,8 @@ TEST(PlainDecimal, ManyNumbersReadAsTheStandardReaderReadsThem) {
     // The midpoint (2m + 1) 2^(e - 1), or below a power of two (4m - 1) 2^(e - 2), with k = 2 - e
     // decimals: exactly n / 10^k with n = (odd significand) 5^k.
     const bool power_of_two = i % 8 == 0;
-    const std::uint64_t m = power_of_two ? std::uint64_t{1} << 52
-                                         : std::uniform_int_distribution<std::uint64_t>(1ull << 52, (1ull << 53) - 1)(random);
+    std::uniform_int_distribution<std::uint64_t> significand(1ull << 52, (1ull << 53) - 1);
+    const std::uint64_t m = power_of_two ? std::uint64_t{1} << 52 : significand(random);
     const int k = std::uniform_int_distribution<int>(0, 19)(random);
     Wide n = power_of_two ? 4 * Wide{m} - 1 : 2 * Wide{m} + 1;
     for (int j = 0; j < k; ++j) n *= 5;
@@ -151,7 +153,8 @@ TEST(PlainDecimal, ManyNumbersReadAsTheStandardReaderReadsThem) {
   for (int i = 0; i < 50'000; ++i) {
     // The 15 or 16 decimals nearest to the midpoint (2^53 + 2t + 1) 2^(e - 53) above 2^e: as close
     // to a tie as such texts come.
-    const Wide midpoint = (Wide{1} << 53) + 2 * std::uniform_int_distribution<std::uint64_t>(0, (1ull << 52) - 1)(random) + 1;
+    std::uniform_int_distribution<std::uint64_t> t(0, (1ull << 52) - 1);
+    const Wide midpoint = (Wide{1} << 53) + 2 * t(random) + 1;
     const int shift = 53 - std::uniform_int_distribution<int>(1, 30)(random), k = 15 + coin(random);
     Wide scaled = midpoint;
     for (int j = 0; j < k; ++j) scaled *= 10;
