@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "common/plain_decimal.h"
+
 namespace zav {
 
 std::string GetToken(std::string_view Text, int32_t Index, std::string_view Delimiter) {
@@ -61,17 +63,6 @@ std::string ToUpper(std::string_view text) {
 
 namespace {
 
-// True for "-?digits(.digits)?" as a whole: the number as it is, nothing to collect.
-bool IsPlainDecimal(std::string_view text) {
-  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  const size_t integer_start = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i == integer_start) return false;
-  if (i < text.size() && text[i] == '.') ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return i == text.size();
-}
-
 // Reads the collected characters of a number (sign, digits, point, exponent).
 double ReadCollectedNumber(std::string_view number) {
   const char* begin = number.data();
@@ -88,9 +79,15 @@ double ReadCollectedNumber(std::string_view number) {
 
 }  // namespace
 
+std::optional<PlainDecimal> LeadingPlainDecimal(std::string_view text) {
+  const PlainDecimalScan scan = ScanPlainDecimal(text);
+  if (scan.length == 0) return std::nullopt;
+  return PlainDecimal{scan.proved ? scan.value : ReadCollectedNumber(text.substr(0, scan.length)), scan.length};
+}
+
 double LeadingNumber(std::string_view text) {
   // Point texts written by programs are mostly plain decimals, read as they stand.
-  if (IsPlainDecimal(text)) return ReadCollectedNumber(text);
+  if (const auto plain = LeadingPlainDecimal(text); plain && plain->length == text.size()) return plain->value;
   // Collect the characters of the number, skipping white space wherever it stands.
   std::string number;
   enum class Part { kSign, kInteger, kFraction, kExponentSign, kExponent } part = Part::kSign;

@@ -2,6 +2,7 @@
 // leading-number parse and locale-independent number texts. Texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ std::string ToUpper(std::string_view text);
 // number (a comma is one), and a text that does not begin with a number gives 0.
 // An optional sign and an exponent (E or D) are part of the number.
 double LeadingNumber(std::string_view text);
+
+// The plain decimal "-?digits(.digits)?" that a text begins with: its value (what LeadingNumber
+// gives for exactly those characters) and its number of characters. None when the text does not
+// begin with one. Made for long texts of numbers: nothing is copied.
+struct PlainDecimal {
+  double value;
+  std::size_t length;
+};
+std::optional<PlainDecimal> LeadingPlainDecimal(std::string_view text);
 
 // The text converted to a number when the whole of it (blanks around it aside) is one, read
 // with a point; otherwise none.

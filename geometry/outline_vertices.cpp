@@ -6,6 +6,7 @@
 
 #include "common/skip_and_continue.h"
 #include "common/text.h"
+#include "geometry/point_text.h"
 #include "host/visual_lisp_bridge.h"
 
 namespace zav {
@@ -20,27 +21,6 @@ std::string LispStringLiteral(std::string_view text) {
   }
   literal.push_back('"');
   return literal;
-}
-
-// The points of a text ";x;y;x;y...": pairs of numbers read with a point, z 0. A number that does
-// not read gives 0; an unpaired last number is left out.
-VertexList ParsePointText(std::string_view text) {
-  VertexList points;
-  if (text.empty()) return points;
-  text.remove_prefix(1);
-  const auto parts = static_cast<size_t>(std::count(text.begin(), text.end(), ';')) + 1;
-  points.reserve(3 * (parts / 2));
-  for (size_t start = 0;;) {
-    const size_t x_end = text.find(';', start);
-    if (x_end == std::string_view::npos) break;
-    const size_t y_end = text.find(';', x_end + 1);
-    points.push_back(LeadingNumber(text.substr(start, x_end - start)));
-    points.push_back(LeadingNumber(text.substr(x_end + 1, y_end == std::string_view::npos ? y_end : y_end - x_end - 1)));
-    points.push_back(0.0);
-    if (y_end == std::string_view::npos) break;
-    start = y_end + 1;
-  }
-  return points;
 }
 
 VertexList SegmentedVertices(const std::shared_ptr<host::HostApplication>& application, host::Entity& entity,
