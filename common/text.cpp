@@ -63,16 +63,44 @@ std::string ToUpper(std::string_view text) {
 
 namespace {
 
-// Reads the collected characters of a number (sign, digits, point, exponent).
+// Whether a number beyond the range of a double is too small rather than too large: its first
+// digit that is not 0 stands right of the point, exponent included.
+bool TooSmall(std::string_view number) {
+  std::size_t i = !number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0;
+  int64_t first = 0;  // the power of ten of the first digit that is not 0
+  bool point = false, found = false;
+  for (; i < number.size() && (number[i] == '.' || (number[i] >= '0' && number[i] <= '9')); ++i) {
+    if (number[i] == '.') {
+      point = true;
+    } else if (!found && number[i] != '0') {
+      found = true;
+      if (point) --first;
+    } else if (found != point) {
+      first += found ? 1 : -1;  // digits after the first before the point, zeros after the point
+    }
+  }
+  int64_t exponent = 0;
+  if (i + 1 < number.size() && number[i] == 'e') {
+    const bool negative = number[i + 1] == '-';
+    for (i += number[i + 1] == '-' || number[i + 1] == '+' ? 2 : 1; i < number.size(); ++i) {
+      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), int64_t{1} << 40);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return first + exponent < 0;
+}
+
+// Reads the collected characters of a number (sign, digits, point, exponent). Beyond the range
+// of a double it is 0 or infinite, with its sign.
 double ReadCollectedNumber(std::string_view number) {
   const char* begin = number.data();
   if (!number.empty() && number[0] == '+') ++begin;
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(begin, number.data() + number.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    return number.find('e') != std::string_view::npos && number.find("e-") != std::string_view::npos
-               ? 0.0
-               : (number[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+    const bool negative = number[0] == '-';
+    if (TooSmall(number)) return negative ? -0.0 : 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
   }
   return ec == std::errc() ? value : 0.0;
 }

@@ -40,6 +40,27 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
   }
 }
 
+// Numbers beyond the range of a double: too small reads as zero, too large as infinity, each
+// with its sign, whatever the digits and the exponent say together.
+TEST(LeadingNumber, BeyondTheRangeOfADouble) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    double expected;
+  } cases[] = {
+      {"0." + zeros + "1", 0.0},          {"-0." + zeros + "1", -0.0},      {"1" + zeros, HUGE_VAL},
+      {"-1" + zeros + ".5", -HUGE_VAL},   {"1e-400", 0.0},                  {"-1e-400", -0.0},
+      {"1e400", HUGE_VAL},                {"1" + zeros + "e-50", HUGE_VAL}, {"0.0001e400", HUGE_VAL},
+      {"0." + zeros + "1e50", 0.0},       {"1" + zeros + "e-750", 0.0},     {"1e99999999999999999999", HUGE_VAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12) + "... (" + std::to_string(c.text.size()) + " characters)");
+    const double value = LeadingNumber(c.text);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+  }
+}
+
 TEST(NumberText, FifteenSignificantDigitsWithAPoint) {
   struct Case {
     double value;
