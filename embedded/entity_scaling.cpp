@@ -1,10 +1,12 @@
 #include "embedded/entity_scaling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
+#include "common/errors.h"
 #include "embedded/ocs.h"
 #include "embedded/point.h"
 
@@ -104,6 +106,61 @@ void Restore(const Originals& o, T& data) {
   Fields(data, [&](std::size_t at, Point3& p) { p = Get(o, at); }, [&](std::size_t at, double& v) { v = o[at]; });
 }
 
+// A packed record in words: a header, the scale, the shift's components that are not +0, the
+// shift error unless it is the one a single scaling leaves, and the originals that their code
+// in the header does not tell. Header bits 0-2: shift component stored; bit 3: shift error
+// stored; bits 4 + 2i and 5 + 2i: the code of original i. Numbers go bit for bit (-0 stays -0).
+enum OriginalCode : uint64_t {
+  kAsNow = 0,  // the entity's number now is the original: the scalings left it as it was
+  kStored = 1,
+  kZero = 2,  // +0
+  kOne = 3,
+};
+constexpr std::size_t kMaxWords = 2 + 3 + 1 + std::tuple_size_v<Originals>;
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+double Number(uint64_t bits) { return std::bit_cast<double>(bits); }
+uint64_t CodeOf(uint64_t header, std::size_t i) { return header >> (4 + 2 * i) & 3; }
+
+// The shift error after a single scaling, which starts from no shift: then the largest
+// component is the whole magnitude of the shift.
+double SingleStepError(const Point3& shift) {
+  return 4 * kEpsilon * std::max({std::abs(shift[0]), std::abs(shift[1]), std::abs(shift[2])});
+}
+
+std::size_t SizeOf(uint64_t header) {
+  std::size_t size = 2 + static_cast<std::size_t>(std::popcount(header & 0xF));
+  for (std::size_t i = 0; i < std::tuple_size_v<Originals>; ++i) size += CodeOf(header, i) == kStored;
+  return size;
+}
+
+// The record packed; `now` holds the entity's numbers as they are with the record applied.
+std::size_t Pack(const Record& r, const Originals& now, std::array<uint64_t, kMaxWords>& words) {
+  uint64_t header = 0;
+  std::size_t size = 1;
+  words[size++] = Bits(r.scale);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (Bits(r.shift[i]) == 0) continue;
+    header |= uint64_t{1} << i;
+    words[size++] = Bits(r.shift[i]);
+  }
+  if (Bits(r.shift_error) != Bits(SingleStepError(r.shift))) {
+    header |= 8;
+    words[size++] = Bits(r.shift_error);
+  }
+  for (std::size_t i = 0; i < r.original.size(); ++i) {
+    const uint64_t bits = Bits(r.original[i]);
+    uint64_t code = kStored;
+    if (bits == Bits(now[i])) code = kAsNow;
+    else if (bits == Bits(0.0)) code = kZero;
+    else if (bits == Bits(1.0)) code = kOne;
+    else words[size++] = bits;
+    header |= code << (4 + 2 * i);
+  }
+  words[0] = header;
+  return size;
+}
+
 }  // namespace
 
 Point3 NormalOf(const PolylineData& d) { return d.normal; }
@@ -131,13 +188,17 @@ Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Poin
 
 template <class T>
 void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
+  if (words_.size() > kNoSlot - kMaxWords) throw Error("too many scaled entities at once");
+  Originals now{};
+  Keep(data, now);
   while (slot_.size() <= entity) slot_.push_back(kNoSlot);
+  Record s;
   if (slot_[entity] == kNoSlot) {
-    slot_[entity] = NewRecord();
-    Keep(data, records_[slot_[entity]].original);
+    s.original = now;
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
+  } else {
+    s = Load(slot_[entity], now);
   }
-  Record& s = records_[slot_[entity]];
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
   for (int i = 0; i < 3; ++i) {
@@ -154,6 +215,8 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     auto original = polylines_.find(entity);
     if (!back) {
       Apply(s, original->second, data);
+      Keep(data, now);
+      Store(entity, s, now);
       return;
     }
     data = std::move(original->second);
@@ -161,31 +224,63 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   } else {
     if (!back) {
       Apply(s, data);
+      Keep(data, now);
+      Store(entity, s, now);
       return;
     }
     Restore(s.original, data);
   }
-  const uint32_t record = slot_[entity];
-  slot_[entity] = kNoSlot;  // before Release, which may let go of all slots
-  Release(record);
+  Release(entity);
 }
 
-uint32_t EntityScalings::NewRecord() {
-  if (free_.empty()) {
-    records_.emplace_back();
-    return static_cast<uint32_t>(records_.size() - 1);
+EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now) const {
+  const uint64_t header = words_[at];
+  std::size_t next = at + 1;
+  Record r;
+  r.scale = Number(words_[next++]);
+  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Number(words_[next++]) : 0.0;
+  r.shift_error = header & 8 ? Number(words_[next++]) : SingleStepError(r.shift);
+  for (std::size_t i = 0; i < r.original.size(); ++i) {
+    switch (CodeOf(header, i)) {
+      case kAsNow: r.original[i] = now[i]; break;
+      case kStored: r.original[i] = Number(words_[next++]); break;
+      case kZero: r.original[i] = 0.0; break;
+      default: r.original[i] = 1.0; break;
+    }
   }
-  const uint32_t record = free_.back();
-  free_.pop_back();
-  records_[record] = Record{};
-  return record;
+  return r;
 }
 
-void EntityScalings::Release(uint32_t record) {
-  free_.push_back(record);
-  if (free_.size() < records_.size()) return;
+void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now) {
+  std::array<uint64_t, kMaxWords> packed;
+  const std::size_t size = Pack(record, now, packed);
+  uint32_t at = slot_[entity];
+  if (at == kNoSlot || SizeOf(words_[at]) != size) {
+    if (at == kNoSlot) ++in_use_;
+    else free_[SizeOf(words_[at])].push_back(at);
+    std::vector<uint32_t>& free = free_[size];
+    if (free.empty()) {
+      at = static_cast<uint32_t>(words_.size());
+      for (std::size_t i = 0; i < size; ++i) words_.push_back(0);
+    } else {
+      at = free.back();
+      free.pop_back();
+    }
+    slot_[entity] = at;
+  }
+  for (std::size_t i = 0; i < size; ++i) words_[at + i] = packed[i];
+}
+
+void EntityScalings::Release(EntityId entity) {
+  const uint32_t at = slot_[entity];
+  if (at != kNoSlot) {
+    free_[SizeOf(words_[at])].push_back(at);
+    slot_[entity] = kNoSlot;
+    --in_use_;
+  }
+  if (in_use_ > 0) return;
   slot_.Clear();
-  records_.Clear();
+  words_.Clear();
   free_ = {};
 }
 

@@ -1,7 +1,8 @@
 // Scaling entity records about a base point with an exact way back: per scaled entity one
-// similarity and the numbers it changes as they were before the first scaling, in a compact
-// slot; when the scalings add up to nothing again (0.001 then 1000 about the same point), the
-// original numbers come back exactly. Also the normal and anchor of each kind's numbers.
+// similarity and the numbers it changes as they were before the first scaling; when the
+// scalings add up to nothing again (0.001 then 1000 about the same point), the original numbers
+// come back exactly. A scaled entity's state is packed into a few words: a number that is still
+// as it was, or is 0 or 1, costs none. Also the normal and anchor of each kind's numbers.
 #pragma once
 
 #include <array>
@@ -70,14 +71,18 @@ class EntityScalings {
  private:
   template <class T>
   void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
-  uint32_t NewRecord();
-  void Release(uint32_t record);
+  // The record of the entity at `at` in words_, given its numbers now.
+  Record Load(uint32_t at, const Originals& now) const;
+  // Packs the record of `entity` (numbers now as given) into words_, in place when it fits.
+  void Store(EntityId entity, const Record& record, const Originals& now);
+  void Release(EntityId entity);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   // Storage is given back when no entity is scaled any more, as after a run.
-  ChunkedTable<uint32_t> slot_;  // per entity: its record, or kNoSlot
-  ChunkedTable<Record> records_;  // free ones included
-  std::vector<uint32_t> free_;  // records not in use
+  ChunkedTable<uint32_t> slot_;  // per entity: where its record begins in words_, or kNoSlot
+  ChunkedTable<uint64_t> words_;  // packed records, free ones included (see the .cpp)
+  std::array<std::vector<uint32_t>, 14> free_;  // by size in words: packed records not in use
+  std::size_t in_use_ = 0;
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };
 
