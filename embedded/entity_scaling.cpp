@@ -109,23 +109,43 @@ void Restore(const Originals& o, T& data) {
 // A packed record in words: a header, the scale, the shift's components that are not +0, the
 // shift error unless it is the one a single scaling leaves, and the originals that their code
 // in the header does not tell. Header bits 0-2: shift component stored; bit 3: shift error
-// stored; bits 4 + 2i and 5 + 2i: the code of original i. Numbers go bit for bit (-0 stays -0).
+// stored; bits 4 + 3i to 6 + 3i: the code of original i. Numbers go bit for bit (-0 stays -0).
 enum OriginalCode : uint64_t {
   kAsNow = 0,  // the entity's number now is the original: the scalings left it as it was
   kStored = 1,
   kZero = 2,  // +0
   kOne = 3,
+  kUndone = 4,  // the number now taken back through the similarity gives the original exactly
 };
 constexpr std::size_t kMaxWords = 2 + 3 + 1 + std::tuple_size_v<Originals>;
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 double Number(uint64_t bits) { return std::bit_cast<double>(bits); }
-uint64_t CodeOf(uint64_t header, std::size_t i) { return header >> (4 + 2 * i) & 3; }
+uint64_t CodeOf(uint64_t header, std::size_t i) { return header >> (4 + 3 * i) & 7; }
 
 // The shift error after a single scaling, which starts from no shift: then the largest
 // component is the whole magnitude of the shift.
 double SingleStepError(const Point3& shift) {
   return 4 * kEpsilon * std::max({std::abs(shift[0]), std::abs(shift[1]), std::abs(shift[2])});
+}
+
+// Which originals are lengths (bit i for original i); the others are point coordinates.
+template <class T>
+uint32_t LengthsOf(T& data) {
+  uint32_t lengths = 0;
+  Fields(data, [](std::size_t, const Point3&) {}, [&](std::size_t at, double) { lengths |= 1u << at; });
+  return lengths;
+}
+uint32_t LengthsOf(PolylineData&) { return 0; }
+
+// Original i guessed from the number now by undoing the similarity; originals 0-2 (the
+// anchor) must be known for the others. One body for packing and loading, so that both get
+// the same bits whatever the compiler does to floating-point expressions it inlines.
+[[gnu::noinline]] double Undone(const Record& r, const Originals& now, uint32_t lengths, std::size_t i) {
+  if (i < 3) return now[i] - r.shift[i];
+  if (lengths >> i & 1) return now[i] / r.scale;
+  const std::size_t k = i % 3;
+  return r.original[k] + (now[i] - r.shift[k] - r.original[k]) / r.scale;
 }
 
 std::size_t SizeOf(uint64_t header) {
@@ -135,7 +155,7 @@ std::size_t SizeOf(uint64_t header) {
 }
 
 // The record packed; `now` holds the entity's numbers as they are with the record applied.
-std::size_t Pack(const Record& r, const Originals& now, std::array<uint64_t, kMaxWords>& words) {
+std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, std::array<uint64_t, kMaxWords>& words) {
   uint64_t header = 0;
   std::size_t size = 1;
   words[size++] = Bits(r.scale);
@@ -154,8 +174,9 @@ std::size_t Pack(const Record& r, const Originals& now, std::array<uint64_t, kMa
     if (bits == Bits(now[i])) code = kAsNow;
     else if (bits == Bits(0.0)) code = kZero;
     else if (bits == Bits(1.0)) code = kOne;
+    else if (bits == Bits(Undone(r, now, lengths, i))) code = kUndone;
     else words[size++] = bits;
-    header |= code << (4 + 2 * i);
+    header |= code << (4 + 3 * i);
   }
   words[0] = header;
   return size;
@@ -191,13 +212,14 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   if (words_.size() > kNoSlot - kMaxWords) throw Error("too many scaled entities at once");
   Originals now{};
   Keep(data, now);
+  const uint32_t lengths = LengthsOf(data);
   while (slot_.size() <= entity) slot_.push_back(kNoSlot);
   Record s;
   if (slot_[entity] == kNoSlot) {
     s.original = now;
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
   } else {
-    s = Load(slot_[entity], now);
+    s = Load(slot_[entity], now, lengths);
   }
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
@@ -216,7 +238,7 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     if (!back) {
       Apply(s, original->second, data);
       Keep(data, now);
-      Store(entity, s, now);
+      Store(entity, s, now, lengths);
       return;
     }
     data = std::move(original->second);
@@ -225,7 +247,7 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     if (!back) {
       Apply(s, data);
       Keep(data, now);
-      Store(entity, s, now);
+      Store(entity, s, now, lengths);
       return;
     }
     Restore(s.original, data);
@@ -233,7 +255,7 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   Release(entity);
 }
 
-EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now) const {
+EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, uint32_t lengths) const {
   const uint64_t header = words_[at];
   std::size_t next = at + 1;
   Record r;
@@ -245,15 +267,16 @@ EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now) c
       case kAsNow: r.original[i] = now[i]; break;
       case kStored: r.original[i] = Number(words_[next++]); break;
       case kZero: r.original[i] = 0.0; break;
-      default: r.original[i] = 1.0; break;
+      case kOne: r.original[i] = 1.0; break;
+      default: r.original[i] = Undone(r, now, lengths, i); break;
     }
   }
   return r;
 }
 
-void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now) {
+void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths) {
   std::array<uint64_t, kMaxWords> packed;
-  const std::size_t size = Pack(record, now, packed);
+  const std::size_t size = Pack(record, now, lengths, packed);
   uint32_t at = slot_[entity];
   if (at == kNoSlot || SizeOf(words_[at]) != size) {
     if (at == kNoSlot) ++in_use_;

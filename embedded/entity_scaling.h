@@ -71,10 +71,10 @@ class EntityScalings {
  private:
   template <class T>
   void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
-  // The record of the entity at `at` in words_, given its numbers now.
-  Record Load(uint32_t at, const Originals& now) const;
+  // The record of the entity at `at` in words_, given its numbers now and which are lengths.
+  Record Load(uint32_t at, const Originals& now, uint32_t lengths) const;
   // Packs the record of `entity` (numbers now as given) into words_, in place when it fits.
-  void Store(EntityId entity, const Record& record, const Originals& now);
+  void Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths);
   void Release(EntityId entity);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
