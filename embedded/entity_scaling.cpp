@@ -106,7 +106,7 @@ void Restore(const Originals& o, T& data) {
   Fields(data, [&](std::size_t at, Point3& p) { p = Get(o, at); }, [&](std::size_t at, double& v) { v = o[at]; });
 }
 
-// A packed record in words: a header, the scale, the shift's components that are not +0, the
+// A packed record in 32-bit words: a header, then numbers of two words each: the scale, the shift's components that are not +0, the
 // shift error unless it is the one a single scaling leaves, and the originals that their code
 // in the header does not tell. Header bits 0-2: shift component stored; bit 3: shift error
 // stored; bits 4 + 3i to 6 + 3i: the code of original i. Numbers go bit for bit (-0 stays -0).
@@ -117,11 +117,20 @@ enum OriginalCode : uint64_t {
   kOne = 3,
   kUndone = 4,  // the number now taken back through the similarity gives the original exactly
 };
-constexpr std::size_t kMaxWords = 2 + 3 + 1 + std::tuple_size_v<Originals>;
+constexpr std::size_t kMaxWords = 1 + 2 * (1 + 3 + 1 + std::tuple_size_v<Originals>);
+using Packed = std::array<uint32_t, kMaxWords>;
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
-double Number(uint64_t bits) { return std::bit_cast<double>(bits); }
-uint64_t CodeOf(uint64_t header, std::size_t i) { return header >> (4 + 3 * i) & 7; }
+uint32_t CodeOf(uint32_t header, std::size_t i) { return header >> (4 + 3 * i) & 7; }
+void Put(Packed& words, std::size_t& size, double v) {
+  words[size++] = static_cast<uint32_t>(Bits(v));
+  words[size++] = static_cast<uint32_t>(Bits(v) >> 32);
+}
+template <class Words>
+double Take(const Words& words, std::size_t& at) {
+  const uint64_t low = words[at++];
+  return std::bit_cast<double>(low | uint64_t{words[at++]} << 32);
+}
 
 // The shift error after a single scaling, which starts from no shift: then the largest
 // component is the whole magnitude of the shift.
@@ -148,34 +157,34 @@ uint32_t LengthsOf(PolylineData&) { return 0; }
   return r.original[k] + (now[i] - r.shift[k] - r.original[k]) / r.scale;
 }
 
-std::size_t SizeOf(uint64_t header) {
-  std::size_t size = 2 + static_cast<std::size_t>(std::popcount(header & 0xF));
-  for (std::size_t i = 0; i < std::tuple_size_v<Originals>; ++i) size += CodeOf(header, i) == kStored;
-  return size;
+std::size_t SizeOf(uint32_t header) {
+  std::size_t numbers = 1 + static_cast<std::size_t>(std::popcount(header & 0xF));
+  for (std::size_t i = 0; i < std::tuple_size_v<Originals>; ++i) numbers += CodeOf(header, i) == kStored;
+  return 1 + 2 * numbers;
 }
 
 // The record packed; `now` holds the entity's numbers as they are with the record applied.
-std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, std::array<uint64_t, kMaxWords>& words) {
-  uint64_t header = 0;
+std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, Packed& words) {
+  uint32_t header = 0;
   std::size_t size = 1;
-  words[size++] = Bits(r.scale);
+  Put(words, size, r.scale);
   for (std::size_t i = 0; i < 3; ++i) {
     if (Bits(r.shift[i]) == 0) continue;
-    header |= uint64_t{1} << i;
-    words[size++] = Bits(r.shift[i]);
+    header |= 1u << i;
+    Put(words, size, r.shift[i]);
   }
   if (Bits(r.shift_error) != Bits(SingleStepError(r.shift))) {
     header |= 8;
-    words[size++] = Bits(r.shift_error);
+    Put(words, size, r.shift_error);
   }
   for (std::size_t i = 0; i < r.original.size(); ++i) {
     const uint64_t bits = Bits(r.original[i]);
-    uint64_t code = kStored;
+    uint32_t code = kStored;
     if (bits == Bits(now[i])) code = kAsNow;
     else if (bits == Bits(0.0)) code = kZero;
     else if (bits == Bits(1.0)) code = kOne;
     else if (bits == Bits(Undone(r, now, lengths, i))) code = kUndone;
-    else words[size++] = bits;
+    else Put(words, size, r.original[i]);
     header |= code << (4 + 3 * i);
   }
   words[0] = header;
@@ -256,16 +265,16 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
 }
 
 EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, uint32_t lengths) const {
-  const uint64_t header = words_[at];
+  const uint32_t header = words_[at];
   std::size_t next = at + 1;
   Record r;
-  r.scale = Number(words_[next++]);
-  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Number(words_[next++]) : 0.0;
-  r.shift_error = header & 8 ? Number(words_[next++]) : SingleStepError(r.shift);
+  r.scale = Take(words_, next);
+  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Take(words_, next) : 0.0;
+  r.shift_error = header & 8 ? Take(words_, next) : SingleStepError(r.shift);
   for (std::size_t i = 0; i < r.original.size(); ++i) {
     switch (CodeOf(header, i)) {
       case kAsNow: r.original[i] = now[i]; break;
-      case kStored: r.original[i] = Number(words_[next++]); break;
+      case kStored: r.original[i] = Take(words_, next); break;
       case kZero: r.original[i] = 0.0; break;
       case kOne: r.original[i] = 1.0; break;
       default: r.original[i] = Undone(r, now, lengths, i); break;
@@ -275,7 +284,7 @@ EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, u
 }
 
 void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths) {
-  std::array<uint64_t, kMaxWords> packed;
+  Packed packed;
   const std::size_t size = Pack(record, now, lengths, packed);
   uint32_t at = slot_[entity];
   if (at == kNoSlot || SizeOf(words_[at]) != size) {

@@ -80,8 +80,8 @@ class EntityScalings {
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   // Storage is given back when no entity is scaled any more, as after a run.
   ChunkedTable<uint32_t> slot_;  // per entity: where its record begins in words_, or kNoSlot
-  ChunkedTable<uint64_t> words_;  // packed records, free ones included (see the .cpp)
-  std::array<std::vector<uint32_t>, 14> free_;  // by size in words: packed records not in use
+  ChunkedTable<uint32_t> words_;  // packed records, free ones included (see the .cpp)
+  std::array<std::vector<uint32_t>, 26> free_;  // by size in words: packed records not in use
   std::size_t in_use_ = 0;
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };
