@@ -36,6 +36,11 @@ class ChunkedTable {
   }
   void push_back(T value) { emplace_back(std::move(value)); }
 
+  void swap(ChunkedTable& other) noexcept {
+    chunks_.swap(other.chunks_);
+    std::swap(size_, other.size_);
+  }
+
   void Clear() {
     for (std::size_t i = size_; i > 0; --i) std::destroy_at(&(*this)[i - 1]);
     for (T* chunk : chunks_) std::allocator<T>().deallocate(chunk, kChunk);

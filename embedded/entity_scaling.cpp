@@ -222,13 +222,13 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   Originals now{};
   Keep(data, now);
   const uint32_t lengths = LengthsOf(data);
-  while (slot_.size() <= entity) slot_.push_back(kNoSlot);
+  Cover(entity);
   Record s;
-  if (slot_[entity] == kNoSlot) {
+  if (Slot(entity) == kNoSlot) {
     s.original = now;
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
   } else {
-    s = Load(slot_[entity], now, lengths);
+    s = Load(Slot(entity), now, lengths);
   }
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
@@ -286,7 +286,7 @@ EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, u
 void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths) {
   Packed packed;
   const std::size_t size = Pack(record, now, lengths, packed);
-  uint32_t at = slot_[entity];
+  uint32_t at = Slot(entity);
   if (at == kNoSlot || SizeOf(words_[at]) != size) {
     if (at == kNoSlot) ++in_use_;
     else free_[SizeOf(words_[at])].push_back(at);
@@ -298,20 +298,33 @@ void EntityScalings::Store(EntityId entity, const Record& record, const Original
       at = free.back();
       free.pop_back();
     }
-    slot_[entity] = at;
+    Slot(entity) = at;
   }
   for (std::size_t i = 0; i < size; ++i) words_[at + i] = packed[i];
 }
 
+void EntityScalings::Cover(EntityId entity) {
+  if (slot_.empty()) first_slot_ = entity;
+  if (entity < first_slot_) {
+    ChunkedTable<uint32_t> wider;
+    for (EntityId below = entity; below < first_slot_; ++below) wider.push_back(kNoSlot);
+    for (std::size_t i = 0; i < slot_.size(); ++i) wider.push_back(slot_[i]);
+    slot_.swap(wider);
+    first_slot_ = entity;
+  }
+  while (first_slot_ + slot_.size() <= entity) slot_.push_back(kNoSlot);
+}
+
 void EntityScalings::Release(EntityId entity) {
-  const uint32_t at = slot_[entity];
+  const uint32_t at = Slot(entity);
   if (at != kNoSlot) {
     free_[SizeOf(words_[at])].push_back(at);
-    slot_[entity] = kNoSlot;
+    Slot(entity) = kNoSlot;
     --in_use_;
   }
   if (in_use_ > 0) return;
   slot_.Clear();
+  first_slot_ = 0;
   words_.Clear();
   free_ = {};
 }
@@ -346,7 +359,7 @@ void EntityScalings::Scale(EntityId entity, GenericData& data, const Point3& bas
 }
 
 bool EntityScalings::IsScaled(EntityId entity) const {
-  return entity < slot_.size() && slot_[entity] != kNoSlot;
+  return entity >= first_slot_ && entity - first_slot_ < slot_.size() && Slot(entity) != kNoSlot;
 }
 
 }  // namespace zav::embedded

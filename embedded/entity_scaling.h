@@ -51,7 +51,7 @@ class EntityScalings {
 
   // Whether the entity's numbers differ from the ones it had before its first scaling.
   bool IsScaled(EntityId entity) const;
-  std::size_t SlotCount() const { return slot_.size(); }  // entities below this may be scaled
+  std::size_t SlotCount() const { return first_slot_ + slot_.size(); }  // entities below this may be scaled
 
   // The numbers scalings change, as they were, in a fixed array beginning with the anchor:
   //   block reference: insertion, scale factors
@@ -75,11 +75,16 @@ class EntityScalings {
   Record Load(uint32_t at, const Originals& now, uint32_t lengths) const;
   // Packs the record of `entity` (numbers now as given) into words_, in place when it fits.
   void Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths);
+  // Slots reach from the lowest entity scaled to the highest one.
+  void Cover(EntityId entity);
+  uint32_t& Slot(EntityId entity) { return slot_[entity - first_slot_]; }
+  uint32_t Slot(EntityId entity) const { return slot_[entity - first_slot_]; }
   void Release(EntityId entity);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   // Storage is given back when no entity is scaled any more, as after a run.
-  ChunkedTable<uint32_t> slot_;  // per entity: where its record begins in words_, or kNoSlot
+  ChunkedTable<uint32_t> slot_;  // per entity from first_slot_: where its record begins in words_, or kNoSlot
+  EntityId first_slot_ = 0;
   ChunkedTable<uint32_t> words_;  // packed records, free ones included (see the .cpp)
   std::array<std::vector<uint32_t>, 26> free_;  // by size in words: packed records not in use
   std::size_t in_use_ = 0;

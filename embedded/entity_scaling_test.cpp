@@ -152,7 +152,8 @@ TEST(Scaling, PackedRecordsGiveBackEveryNumberBitForBit) {
     }
     for (std::size_t s = 0; s < sequence.steps.size(); ++s) {
       const Step& step = sequence.steps[s];
-      for (std::size_t i = 0; i < std::size(cases); ++i) {
+      for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::size_t i = s % 2 ? k : std::size(cases) - 1 - k;  // lower entities after higher ones too
         const Point3 base = {cases[i].anchor[0] + step.offset[0], cases[i].anchor[1] + step.offset[1],
                              cases[i].anchor[2] + step.offset[2]};
         together.Scale(entities[i], base, step.factor);
