@@ -35,6 +35,16 @@ class ChunkedTable {
     return *slot;
   }
   void push_back(T value) { emplace_back(std::move(value)); }
+  // `count` new records side by side (at most kChunk), value-initialised: when the rest of the
+  // last chunk is too short for them, it is filled with records no one uses.
+  T* AppendContiguous(std::size_t count) {
+    while (size_ % kChunk != 0 && size_ % kChunk + count > kChunk) emplace_back();
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::allocator<T>().allocate(kChunk));
+    T* first = chunks_[size_ / kChunk] + size_ % kChunk;
+    for (std::size_t i = 0; i < count; ++i) std::construct_at(first + i);
+    size_ += count;
+    return first;
+  }
 
   void swap(ChunkedTable& other) noexcept {
     chunks_.swap(other.chunks_);

@@ -109,7 +109,9 @@ void Restore(const Originals& o, T& data) {
 // A packed record in 32-bit words: a header, then numbers of two words each: the scale, the shift's components that are not +0, the
 // shift error unless it is the one a single scaling leaves, and the originals that their code
 // in the header does not tell. Header bits 0-2: shift component stored; bit 3: shift error
-// stored; bits 4 + 3i to 6 + 3i: the code of original i. Numbers go bit for bit (-0 stays -0).
+// stored; bits 4 + 3i to 6 + 3i: the code of original i; bits 27-31: the size in words. A
+// record lies in one chunk of the table, so that it is read and written through a pointer.
+// Numbers go bit for bit (-0 stays -0).
 enum OriginalCode : uint64_t {
   kAsNow = 0,  // the entity's number now is the original: the scalings left it as it was
   kStored = 1,
@@ -126,11 +128,11 @@ void Put(Packed& words, std::size_t& size, double v) {
   words[size++] = static_cast<uint32_t>(Bits(v));
   words[size++] = static_cast<uint32_t>(Bits(v) >> 32);
 }
-template <class Words>
-double Take(const Words& words, std::size_t& at) {
-  const uint64_t low = words[at++];
-  return std::bit_cast<double>(low | uint64_t{words[at++]} << 32);
+double Take(const uint32_t*& words) {
+  const uint64_t low = *words++;
+  return std::bit_cast<double>(low | uint64_t{*words++} << 32);
 }
+constexpr int kSizeShift = 27;
 
 // The shift error after a single scaling, which starts from no shift: then the largest
 // component is the whole magnitude of the shift.
@@ -148,20 +150,16 @@ uint32_t LengthsOf(T& data) {
 uint32_t LengthsOf(PolylineData&) { return 0; }
 
 // Original i guessed from the number now by undoing the similarity; originals 0-2 (the
-// anchor) must be known for the others. One body for packing and loading, so that both get
-// the same bits whatever the compiler does to floating-point expressions it inlines.
-[[gnu::noinline]] double Undone(const Record& r, const Originals& now, uint32_t lengths, std::size_t i) {
+// anchor) must be known for the others. Packing and loading must get the same bits: sums and
+// quotients only, which no compiler fuses.
+double Undone(const Record& r, const Originals& now, uint32_t lengths, std::size_t i) {
   if (i < 3) return now[i] - r.shift[i];
   if (lengths >> i & 1) return now[i] / r.scale;
   const std::size_t k = i % 3;
   return r.original[k] + (now[i] - r.shift[k] - r.original[k]) / r.scale;
 }
 
-std::size_t SizeOf(uint32_t header) {
-  std::size_t numbers = 1 + static_cast<std::size_t>(std::popcount(header & 0xF));
-  for (std::size_t i = 0; i < std::tuple_size_v<Originals>; ++i) numbers += CodeOf(header, i) == kStored;
-  return 1 + 2 * numbers;
-}
+std::size_t SizeOf(uint32_t header) { return header >> kSizeShift; }
 
 // The record packed; `now` holds the entity's numbers as they are with the record applied.
 std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, Packed& words) {
@@ -187,7 +185,7 @@ std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, Packed
     else Put(words, size, r.original[i]);
     header |= code << (4 + 3 * i);
   }
-  words[0] = header;
+  words[0] = header | static_cast<uint32_t>(size) << kSizeShift;
   return size;
 }
 
@@ -218,7 +216,7 @@ Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Poin
 
 template <class T>
 void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
-  if (words_.size() > kNoSlot - kMaxWords) throw Error("too many scaled entities at once");
+  if (words_.size() > kNoSlot - 2 * ChunkedTable<uint32_t>::kChunk) throw Error("too many scaled entities at once");
   Originals now{};
   Keep(data, now);
   const uint32_t lengths = LengthsOf(data);
@@ -265,16 +263,16 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
 }
 
 EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, uint32_t lengths) const {
-  const uint32_t header = words_[at];
-  std::size_t next = at + 1;
+  const uint32_t* next = &words_[at];
+  const uint32_t header = *next++;
   Record r;
-  r.scale = Take(words_, next);
-  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Take(words_, next) : 0.0;
-  r.shift_error = header & 8 ? Take(words_, next) : SingleStepError(r.shift);
+  r.scale = Take(next);
+  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Take(next) : 0.0;
+  r.shift_error = header & 8 ? Take(next) : SingleStepError(r.shift);
   for (std::size_t i = 0; i < r.original.size(); ++i) {
     switch (CodeOf(header, i)) {
       case kAsNow: r.original[i] = now[i]; break;
-      case kStored: r.original[i] = Take(words_, next); break;
+      case kStored: r.original[i] = Take(next); break;
       case kZero: r.original[i] = 0.0; break;
       case kOne: r.original[i] = 1.0; break;
       default: r.original[i] = Undone(r, now, lengths, i); break;
@@ -287,20 +285,22 @@ void EntityScalings::Store(EntityId entity, const Record& record, const Original
   Packed packed;
   const std::size_t size = Pack(record, now, lengths, packed);
   uint32_t at = Slot(entity);
-  if (at == kNoSlot || SizeOf(words_[at]) != size) {
-    if (at == kNoSlot) ++in_use_;
-    else free_[SizeOf(words_[at])].push_back(at);
+  uint32_t* words = at == kNoSlot ? nullptr : &words_[at];
+  if (!words || SizeOf(*words) != size) {
+    if (!words) ++in_use_;
+    else free_[SizeOf(*words)].push_back(at);
     std::vector<uint32_t>& free = free_[size];
     if (free.empty()) {
-      at = static_cast<uint32_t>(words_.size());
-      for (std::size_t i = 0; i < size; ++i) words_.push_back(0);
+      words = words_.AppendContiguous(size);
+      at = static_cast<uint32_t>(words_.size() - size);
     } else {
       at = free.back();
       free.pop_back();
+      words = &words_[at];
     }
     Slot(entity) = at;
   }
-  for (std::size_t i = 0; i < size; ++i) words_[at + i] = packed[i];
+  std::copy_n(packed.begin(), size, words);
 }
 
 void EntityScalings::Cover(EntityId entity) {
