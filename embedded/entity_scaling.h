@@ -1,8 +1,9 @@
 // Scaling entity records about a base point with an exact way back: per scaled entity one
 // similarity and the numbers it changes as they were before the first scaling; when the
 // scalings add up to nothing again (0.001 then 1000 about the same point), the original numbers
-// come back exactly. A scaled entity's state is packed into a few words: a number that is still
-// as it was, or is 0 or 1, costs none. Also the normal and anchor of each kind's numbers.
+// come back exactly. A scaled entity's state is packed into a few words: an original number
+// that is still as it was, is 0 or 1, or comes back exactly by undoing the similarity costs
+// none, nor does a zero shift. Also the normal and anchor of each kind's numbers.
 #pragma once
 
 #include <array>
@@ -38,7 +39,8 @@ Point3 AnchorOf(const GenericData& d);
 class EntityScalings {
  public:
   // Scales an entity's numbers about a base point (world coordinates) by a positive factor. A
-  // text keeps its string: only its placement goes back.
+  // text keeps its string: only its placement goes back. Throws zav::Error, with the entity as
+  // it was, when the packed records would outgrow 32-bit positions (about 16 GB of them).
   void Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor);
   void Scale(EntityId entity, BlockReferenceData& data, const Point3& base_point, double factor);
   void Scale(EntityId entity, AttributeData& data, const Point3& base_point, double factor);
