@@ -3,6 +3,7 @@
 // records one by one while a file is read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -49,6 +50,14 @@ class ChunkedTable {
   void swap(ChunkedTable& other) noexcept {
     chunks_.swap(other.chunks_);
     std::swap(size_, other.size_);
+  }
+
+  // Empty, keeping the storage of the first chunk for what comes next.
+  void ClearKeepingFirstChunk() {
+    for (std::size_t i = size_; i > 0; --i) std::destroy_at(&(*this)[i - 1]);
+    for (std::size_t i = 1; i < chunks_.size(); ++i) std::allocator<T>().deallocate(chunks_[i], kChunk);
+    chunks_.resize(std::min<std::size_t>(chunks_.size(), 1));
+    size_ = 0;
   }
 
   void Clear() {

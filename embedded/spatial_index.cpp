@@ -56,7 +56,9 @@ struct SpatialIndex::State {
     EntityId entity;
     std::optional<IndexItem> in_tree;
   };
-  std::vector<Pending> pending;
+  // By chunks too: it grows to an eighth of the items as all labels grow back, where a doubling
+  // vector would hold its old and new storage at once at the end of a large run.
+  ChunkedTable<Pending> pending;
   std::vector<bool> is_pending;  // by position in `items`
   bool repack = false;
   // The last answer, kept until the index changes: a run asks for one area several times.
@@ -80,7 +82,7 @@ struct SpatialIndex::State {
     if (repack || is_pending[position]) return;  // the tree still holds the item it held before
     if (pending.size() >= items.size() / kRepackShare) {
       repack = true;
-      std::vector<Pending>().swap(pending);
+      pending.Clear();
       is_pending.assign(is_pending.size(), false);
       return;
     }
@@ -134,13 +136,14 @@ struct SpatialIndex::State {
       repack = false;
       return;
     }
-    for (const Pending& p : pending) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const Pending& p = pending[i];
       if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
       const IndexItem& item = items[slot[p.entity]];
       if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
       is_pending[slot[p.entity]] = false;
     }
-    pending.clear();
+    pending.ClearKeepingFirstChunk();  // a run adds a few at a time between queries
   }
 };
 
