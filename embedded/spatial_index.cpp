@@ -29,8 +29,10 @@ using TreeValue = std::pair<BoostBox, IndexEntry>;
 using Tree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 
 constexpr uint32_t kAbsent = std::numeric_limits<uint32_t>::max();
-// More pending changes than one in this many entities: the tree is packed again.
-constexpr std::size_t kRepackShare = 8;
+// More pending changes than one in this many entities: the tree is packed again. Each pending
+// change keeps the item the tree holds (64 bytes): when all labels grow back at the end of a run
+// the list would reach this share of the items before the switch.
+constexpr std::size_t kRepackShare = 32;
 
 BoostBox ToBoost(const IndexBox& box) { return {{box.x0, box.y0}, {box.x1, box.y1}}; }
 
@@ -56,7 +58,7 @@ struct SpatialIndex::State {
     EntityId entity;
     std::optional<IndexItem> in_tree;
   };
-  // By chunks too: it grows to an eighth of the items as all labels grow back, where a doubling
+  // By chunks too: it grows to its share of the items as all labels grow back, where a doubling
   // vector would hold its old and new storage at once at the end of a large run.
   ChunkedTable<Pending> pending;
   std::vector<bool> is_pending;  // by position in `items`
