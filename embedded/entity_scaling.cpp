@@ -106,13 +106,13 @@ void Restore(const Originals& o, T& data) {
   Fields(data, [&](std::size_t at, Point3& p) { p = Get(o, at); }, [&](std::size_t at, double& v) { v = o[at]; });
 }
 
-// A packed record in 32-bit words: a header, then numbers of two words each: the scale, the shift's components that are not +0, the
-// shift error unless it is the one a single scaling leaves, and the originals that their code
-// in the header does not tell. Header bits 0-2: shift component stored; bit 3: shift error
-// stored; bits 4 + 3i to 6 + 3i: the code of original i; bits 27-31: the size in words. A
-// record lies in one chunk of the table, so that it is read and written through a pointer.
-// Numbers go bit for bit (-0 stays -0).
-enum OriginalCode : uint64_t {
+// A packed record in 32-bit words: a header, then numbers of two words each: the scale, the
+// shift's components that are not +0, the shift error unless it is the one a single scaling
+// leaves, and the originals that their code in the header does not tell. Header bits 0-2: shift
+// component stored; bit 3: shift error stored; bits 4 + 3i to 6 + 3i: the code of original i;
+// bits 27-31: the size in words. A record lies in one chunk of the table, so that it is read and
+// written through a pointer. Numbers go bit for bit (-0 stays -0).
+enum OriginalCode : uint32_t {
   kAsNow = 0,  // the entity's number now is the original: the scalings left it as it was
   kStored = 1,
   kZero = 2,  // +0
