@@ -24,7 +24,8 @@ void ChangeLog::UcsByHost(UcsId ucs) {
 DrawingChanges ChangeLog::Changes(const EntityStore& store) const {
   DrawingChanges changes;
   changes.attribute_texts.reserve(texts_.size());
-  for (const auto& [id, size, offset] : texts_) {
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    const auto& [id, size, offset] = texts_[i];
     const std::string_view old_text(text_bytes_.data() + offset, size);
     const std::string_view now = store.DataOf<AttributeData>(store.At(id)).text;
     if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), std::string(now)});

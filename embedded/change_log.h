@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "embedded/chunked_table.h"
 #include "embedded/drawing.h"
 #include "embedded/entity_scaling.h"
 #include "embedded/entity_store.h"
@@ -41,7 +42,7 @@ class ChangeLog {
     int32_t lineweight;
   };
 
-  std::vector<KeptText> texts_;  // in writing order
+  ChunkedTable<KeptText> texts_;  // in writing order; by chunks: one per label written in a run
   std::string text_bytes_;
   std::unordered_map<EntityId, Properties> properties_;
   std::vector<DrawingChanges::AddedEntity> added_;  // in creation order

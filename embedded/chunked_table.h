@@ -3,6 +3,7 @@
 // records one by one while a file is read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -35,6 +36,29 @@ class ChunkedTable {
     return *slot;
   }
   void push_back(T value) { emplace_back(std::move(value)); }
+  // `count` new records side by side (at most kChunk), value-initialised: when the rest of the
+  // last chunk is too short for them, it is filled with records no one uses.
+  T* AppendContiguous(std::size_t count) {
+    while (size_ % kChunk != 0 && size_ % kChunk + count > kChunk) emplace_back();
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::allocator<T>().allocate(kChunk));
+    T* first = chunks_[size_ / kChunk] + size_ % kChunk;
+    for (std::size_t i = 0; i < count; ++i) std::construct_at(first + i);
+    size_ += count;
+    return first;
+  }
+
+  void swap(ChunkedTable& other) noexcept {
+    chunks_.swap(other.chunks_);
+    std::swap(size_, other.size_);
+  }
+
+  // Empty, keeping the storage of the first chunk for what comes next.
+  void ClearKeepingFirstChunk() {
+    for (std::size_t i = size_; i > 0; --i) std::destroy_at(&(*this)[i - 1]);
+    for (std::size_t i = 1; i < chunks_.size(); ++i) std::allocator<T>().deallocate(chunks_[i], kChunk);
+    chunks_.resize(std::min<std::size_t>(chunks_.size(), 1));
+    size_ = 0;
+  }
 
   void Clear() {
     for (std::size_t i = size_; i > 0; --i) std::destroy_at(&(*this)[i - 1]);

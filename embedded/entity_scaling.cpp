@@ -1,10 +1,12 @@
 #include "embedded/entity_scaling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
+#include "common/errors.h"
 #include "embedded/ocs.h"
 #include "embedded/point.h"
 
@@ -104,6 +106,89 @@ void Restore(const Originals& o, T& data) {
   Fields(data, [&](std::size_t at, Point3& p) { p = Get(o, at); }, [&](std::size_t at, double& v) { v = o[at]; });
 }
 
+// A packed record in 32-bit words: a header, then numbers of two words each: the scale, the
+// shift's components that are not +0, the shift error unless it is the one a single scaling
+// leaves, and the originals that their code in the header does not tell. Header bits 0-2: shift
+// component stored; bit 3: shift error stored; bits 4 + 3i to 6 + 3i: the code of original i;
+// bits 27-31: the size in words. A record lies in one chunk of the table, so that it is read and
+// written through a pointer. Numbers go bit for bit (-0 stays -0).
+enum OriginalCode : uint32_t {
+  kAsNow = 0,  // the entity's number now is the original: the scalings left it as it was
+  kStored = 1,
+  kZero = 2,  // +0
+  kOne = 3,
+  kUndone = 4,  // the number now taken back through the similarity gives the original exactly
+};
+constexpr std::size_t kMaxWords = 1 + 2 * (1 + 3 + 1 + std::tuple_size_v<Originals>);
+using Packed = std::array<uint32_t, kMaxWords>;
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+uint32_t CodeOf(uint32_t header, std::size_t i) { return header >> (4 + 3 * i) & 7; }
+void Put(Packed& words, std::size_t& size, double v) {
+  words[size++] = static_cast<uint32_t>(Bits(v));
+  words[size++] = static_cast<uint32_t>(Bits(v) >> 32);
+}
+double Take(const uint32_t*& words) {
+  const uint64_t low = *words++;
+  return std::bit_cast<double>(low | uint64_t{*words++} << 32);
+}
+constexpr int kSizeShift = 27;
+
+// The shift error after a single scaling, which starts from no shift: then the largest
+// component is the whole magnitude of the shift.
+double SingleStepError(const Point3& shift) {
+  return 4 * kEpsilon * std::max({std::abs(shift[0]), std::abs(shift[1]), std::abs(shift[2])});
+}
+
+// Which originals are lengths (bit i for original i); the others are point coordinates.
+template <class T>
+uint32_t LengthsOf(T& data) {
+  uint32_t lengths = 0;
+  Fields(data, [](std::size_t, const Point3&) {}, [&](std::size_t at, double) { lengths |= 1u << at; });
+  return lengths;
+}
+uint32_t LengthsOf(PolylineData&) { return 0; }
+
+// Original i guessed from the number now by undoing the similarity; originals 0-2 (the
+// anchor) must be known for the others. Packing and loading must get the same bits: sums and
+// quotients only, which no compiler fuses.
+double Undone(const Record& r, const Originals& now, uint32_t lengths, std::size_t i) {
+  if (i < 3) return now[i] - r.shift[i];
+  if (lengths >> i & 1) return now[i] / r.scale;
+  const std::size_t k = i % 3;
+  return r.original[k] + (now[i] - r.shift[k] - r.original[k]) / r.scale;
+}
+
+std::size_t SizeOf(uint32_t header) { return header >> kSizeShift; }
+
+// The record packed; `now` holds the entity's numbers as they are with the record applied.
+std::size_t Pack(const Record& r, const Originals& now, uint32_t lengths, Packed& words) {
+  uint32_t header = 0;
+  std::size_t size = 1;
+  Put(words, size, r.scale);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (Bits(r.shift[i]) == 0) continue;
+    header |= 1u << i;
+    Put(words, size, r.shift[i]);
+  }
+  if (Bits(r.shift_error) != Bits(SingleStepError(r.shift))) {
+    header |= 8;
+    Put(words, size, r.shift_error);
+  }
+  for (std::size_t i = 0; i < r.original.size(); ++i) {
+    const uint64_t bits = Bits(r.original[i]);
+    uint32_t code = kStored;
+    if (bits == Bits(now[i])) code = kAsNow;
+    else if (bits == Bits(0.0)) code = kZero;
+    else if (bits == Bits(1.0)) code = kOne;
+    else if (bits == Bits(Undone(r, now, lengths, i))) code = kUndone;
+    else Put(words, size, r.original[i]);
+    header |= code << (4 + 3 * i);
+  }
+  words[0] = header | static_cast<uint32_t>(size) << kSizeShift;
+  return size;
+}
+
 }  // namespace
 
 Point3 NormalOf(const PolylineData& d) { return d.normal; }
@@ -131,13 +216,18 @@ Point3 AnchorOf(const GenericData& d) { return d.extents ? d.extents->min : Poin
 
 template <class T>
 void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor) {
-  while (slot_.size() <= entity) slot_.push_back(kNoSlot);
-  if (slot_[entity] == kNoSlot) {
-    slot_[entity] = NewRecord();
-    Keep(data, records_[slot_[entity]].original);
+  if (words_.size() > kNoSlot - 2 * ChunkedTable<uint32_t>::kChunk) throw Error("too many scaled entities at once");
+  Originals now{};
+  Keep(data, now);
+  const uint32_t lengths = LengthsOf(data);
+  Cover(entity);
+  Record s;
+  if (Slot(entity) == kNoSlot) {
+    s.original = now;
     if constexpr (std::is_same_v<T, PolylineData>) polylines_[entity] = data;
+  } else {
+    s = Load(Slot(entity), now, lengths);
   }
-  Record& s = records_[slot_[entity]];
   const Point3 base = Minus(WorldToOcs(ArbitraryAxes(NormalOf(data)), base_point), Get(s.original, 0));
   double magnitude = 0;
   for (int i = 0; i < 3; ++i) {
@@ -154,6 +244,8 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
     auto original = polylines_.find(entity);
     if (!back) {
       Apply(s, original->second, data);
+      Keep(data, now);
+      Store(entity, s, now, lengths);
       return;
     }
     data = std::move(original->second);
@@ -161,31 +253,79 @@ void EntityScalings::ScaleRecord(EntityId entity, T& data, const Point3& base_po
   } else {
     if (!back) {
       Apply(s, data);
+      Keep(data, now);
+      Store(entity, s, now, lengths);
       return;
     }
     Restore(s.original, data);
   }
-  const uint32_t record = slot_[entity];
-  slot_[entity] = kNoSlot;  // before Release, which may let go of all slots
-  Release(record);
+  Release(entity);
 }
 
-uint32_t EntityScalings::NewRecord() {
-  if (free_.empty()) {
-    records_.emplace_back();
-    return static_cast<uint32_t>(records_.size() - 1);
+EntityScalings::Record EntityScalings::Load(uint32_t at, const Originals& now, uint32_t lengths) const {
+  const uint32_t* next = &words_[at];
+  const uint32_t header = *next++;
+  Record r;
+  r.scale = Take(next);
+  for (std::size_t i = 0; i < 3; ++i) r.shift[i] = header >> i & 1 ? Take(next) : 0.0;
+  r.shift_error = header & 8 ? Take(next) : SingleStepError(r.shift);
+  for (std::size_t i = 0; i < r.original.size(); ++i) {
+    switch (CodeOf(header, i)) {
+      case kAsNow: r.original[i] = now[i]; break;
+      case kStored: r.original[i] = Take(next); break;
+      case kZero: r.original[i] = 0.0; break;
+      case kOne: r.original[i] = 1.0; break;
+      default: r.original[i] = Undone(r, now, lengths, i); break;
+    }
   }
-  const uint32_t record = free_.back();
-  free_.pop_back();
-  records_[record] = Record{};
-  return record;
+  return r;
 }
 
-void EntityScalings::Release(uint32_t record) {
-  free_.push_back(record);
-  if (free_.size() < records_.size()) return;
+void EntityScalings::Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths) {
+  Packed packed;
+  const std::size_t size = Pack(record, now, lengths, packed);
+  uint32_t at = Slot(entity);
+  uint32_t* words = at == kNoSlot ? nullptr : &words_[at];
+  if (!words || SizeOf(*words) != size) {
+    if (!words) ++in_use_;
+    else free_[SizeOf(*words)].push_back(at);
+    std::vector<uint32_t>& free = free_[size];
+    if (free.empty()) {
+      words = words_.AppendContiguous(size);
+      at = static_cast<uint32_t>(words_.size() - size);
+    } else {
+      at = free.back();
+      free.pop_back();
+      words = &words_[at];
+    }
+    Slot(entity) = at;
+  }
+  std::copy_n(packed.begin(), size, words);
+}
+
+void EntityScalings::Cover(EntityId entity) {
+  if (slot_.empty()) first_slot_ = entity;
+  if (entity < first_slot_) {
+    ChunkedTable<uint32_t> wider;
+    for (EntityId below = entity; below < first_slot_; ++below) wider.push_back(kNoSlot);
+    for (std::size_t i = 0; i < slot_.size(); ++i) wider.push_back(slot_[i]);
+    slot_.swap(wider);
+    first_slot_ = entity;
+  }
+  while (first_slot_ + slot_.size() <= entity) slot_.push_back(kNoSlot);
+}
+
+void EntityScalings::Release(EntityId entity) {
+  const uint32_t at = Slot(entity);
+  if (at != kNoSlot) {
+    free_[SizeOf(words_[at])].push_back(at);
+    Slot(entity) = kNoSlot;
+    --in_use_;
+  }
+  if (in_use_ > 0) return;
   slot_.Clear();
-  records_.Clear();
+  first_slot_ = 0;
+  words_.Clear();
   free_ = {};
 }
 
@@ -219,7 +359,7 @@ void EntityScalings::Scale(EntityId entity, GenericData& data, const Point3& bas
 }
 
 bool EntityScalings::IsScaled(EntityId entity) const {
-  return entity < slot_.size() && slot_[entity] != kNoSlot;
+  return entity >= first_slot_ && entity - first_slot_ < slot_.size() && Slot(entity) != kNoSlot;
 }
 
 }  // namespace zav::embedded

@@ -1,7 +1,9 @@
 // Scaling entity records about a base point with an exact way back: per scaled entity one
-// similarity and the numbers it changes as they were before the first scaling, in a compact
-// slot; when the scalings add up to nothing again (0.001 then 1000 about the same point), the
-// original numbers come back exactly. Also the normal and anchor of each kind's numbers.
+// similarity and the numbers it changes as they were before the first scaling; when the
+// scalings add up to nothing again (0.001 then 1000 about the same point), the original numbers
+// come back exactly. A scaled entity's state is packed into a few words: an original number
+// that is still as it was, is 0 or 1, or comes back exactly by undoing the similarity costs
+// none, nor does a zero shift. Also the normal and anchor of each kind's numbers.
 #pragma once
 
 #include <array>
@@ -37,7 +39,8 @@ Point3 AnchorOf(const GenericData& d);
 class EntityScalings {
  public:
   // Scales an entity's numbers about a base point (world coordinates) by a positive factor. A
-  // text keeps its string: only its placement goes back.
+  // text keeps its string: only its placement goes back. Throws zav::Error, with the entity as
+  // it was, when the packed records would outgrow 32-bit positions (about 16 GB of them).
   void Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor);
   void Scale(EntityId entity, BlockReferenceData& data, const Point3& base_point, double factor);
   void Scale(EntityId entity, AttributeData& data, const Point3& base_point, double factor);
@@ -50,7 +53,7 @@ class EntityScalings {
 
   // Whether the entity's numbers differ from the ones it had before its first scaling.
   bool IsScaled(EntityId entity) const;
-  std::size_t SlotCount() const { return slot_.size(); }  // entities below this may be scaled
+  std::size_t SlotCount() const { return first_slot_ + slot_.size(); }  // entities below this may be scaled
 
   // The numbers scalings change, as they were, in a fixed array beginning with the anchor:
   //   block reference: insertion, scale factors
@@ -70,14 +73,23 @@ class EntityScalings {
  private:
   template <class T>
   void ScaleRecord(EntityId entity, T& data, const Point3& base_point, double factor);
-  uint32_t NewRecord();
-  void Release(uint32_t record);
+  // The record of the entity at `at` in words_, given its numbers now and which are lengths.
+  Record Load(uint32_t at, const Originals& now, uint32_t lengths) const;
+  // Packs the record of `entity` (numbers now as given) into words_, in place when it fits.
+  void Store(EntityId entity, const Record& record, const Originals& now, uint32_t lengths);
+  // Slots reach from the lowest entity scaled to the highest one.
+  void Cover(EntityId entity);
+  uint32_t& Slot(EntityId entity) { return slot_[entity - first_slot_]; }
+  uint32_t Slot(EntityId entity) const { return slot_[entity - first_slot_]; }
+  void Release(EntityId entity);
 
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   // Storage is given back when no entity is scaled any more, as after a run.
-  ChunkedTable<uint32_t> slot_;  // per entity: its record, or kNoSlot
-  ChunkedTable<Record> records_;  // free ones included
-  std::vector<uint32_t> free_;  // records not in use
+  ChunkedTable<uint32_t> slot_;  // per entity from first_slot_: where its record begins in words_, or kNoSlot
+  EntityId first_slot_ = 0;
+  ChunkedTable<uint32_t> words_;  // packed records, free ones included (see the .cpp)
+  std::array<std::vector<uint32_t>, 26> free_;  // by size in words: packed records not in use
+  std::size_t in_use_ = 0;
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };
 

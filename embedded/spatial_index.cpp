@@ -8,8 +8,9 @@
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/counting_iterator.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
-#include <boost/iterator/transform_iterator.hpp>
+#include <boost/iterator/iterator_adaptor.hpp>
 
 #include "embedded/chunked_table.h"
 
@@ -28,8 +29,10 @@ using TreeValue = std::pair<BoostBox, IndexEntry>;
 using Tree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 
 constexpr uint32_t kAbsent = std::numeric_limits<uint32_t>::max();
-// More pending changes than one in this many entities: the tree is packed again.
-constexpr std::size_t kRepackShare = 8;
+// More pending changes than one in this many entities: the tree is packed again. Each pending
+// change keeps the item the tree holds (64 bytes): when all labels grow back at the end of a run
+// the list would reach this share of the items before the switch.
+constexpr std::size_t kRepackShare = 32;
 
 BoostBox ToBoost(const IndexBox& box) { return {{box.x0, box.y0}, {box.x1, box.y1}}; }
 
@@ -55,7 +58,9 @@ struct SpatialIndex::State {
     EntityId entity;
     std::optional<IndexItem> in_tree;
   };
-  std::vector<Pending> pending;
+  // By chunks too: it grows to its share of the items as all labels grow back, where a doubling
+  // vector would hold its old and new storage at once at the end of a large run.
+  ChunkedTable<Pending> pending;
   std::vector<bool> is_pending;  // by position in `items`
   bool repack = false;
   // The last answer, kept until the index changes: a run asks for one area several times.
@@ -79,7 +84,7 @@ struct SpatialIndex::State {
     if (repack || is_pending[position]) return;  // the tree still holds the item it held before
     if (pending.size() >= items.size() / kRepackShare) {
       repack = true;
-      std::vector<Pending>().swap(pending);
+      pending.Clear();
       is_pending.assign(is_pending.size(), false);
       return;
     }
@@ -88,21 +93,44 @@ struct SpatialIndex::State {
   }
   // Bulk loading packs the nodes. The values are made from the items as the tree takes them, by
   // their positions: a copy of all values first would add half the index to the peak of a large
-  // drawing, and the packing keeps an iterator per value (a small one here).
-  // (A function object rather than a lambda: the tree assigns the iterators.)
-  struct ValueAt {
-    const ChunkedTable<IndexItem>* items;
-    TreeValue operator()(uint32_t i) const { return TreeValue(ToBoost((*items)[i].box), (*items)[i].entry); }
+  // drawing. The packing keeps an iterator and a point per value, so the iterator is a bare
+  // position (8 bytes) that reaches the items through the table this thread is packing.
+  static thread_local const ChunkedTable<IndexItem>* packing;
+  template <class Positions>
+  class ValueIterator
+      : public boost::iterator_adaptor<ValueIterator<Positions>, Positions, TreeValue, boost::use_default, TreeValue> {
+   public:
+    ValueIterator() = default;
+    explicit ValueIterator(Positions at) : ValueIterator::iterator_adaptor_(at) {}
+
+   private:
+    friend class boost::iterator_core_access;
+    TreeValue dereference() const {
+      const IndexItem& item = (*packing)[*this->base()];
+      return TreeValue(ToBoost(item.box), item.entry);
+    }
   };
+  template <class Positions>
+  void PackFrom(Positions first, Positions last) {
+    packing = &items;
+    tree = Tree(ValueIterator<Positions>(first), ValueIterator<Positions>(last));
+    packing = nullptr;
+  }
   void Pack() {
     tree = Tree();  // the old nodes go before the new ones are made
-    std::vector<uint32_t> usable;
-    usable.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (Usable(items[i].box)) usable.push_back(static_cast<uint32_t>(i));
+    const auto count = static_cast<uint32_t>(items.size());
+    uint32_t first_unusable = 0;
+    while (first_unusable < count && Usable(items[first_unusable].box)) ++first_unusable;
+    if (first_unusable == count) {  // all of them, mostly: no list of positions
+      PackFrom(boost::counting_iterator<uint32_t>(0), boost::counting_iterator<uint32_t>(count));
+      return;
     }
-    const ValueAt value{&items};
-    tree = Tree(boost::make_transform_iterator(usable.cbegin(), value), boost::make_transform_iterator(usable.cend(), value));
+    std::vector<uint32_t> usable;
+    usable.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (Usable(items[i].box)) usable.push_back(i);
+    }
+    PackFrom(usable.data(), usable.data() + usable.size());
   }
   void CatchUp() {
     if (repack) {
@@ -110,15 +138,18 @@ struct SpatialIndex::State {
       repack = false;
       return;
     }
-    for (const Pending& p : pending) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const Pending& p = pending[i];
       if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
       const IndexItem& item = items[slot[p.entity]];
       if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
       is_pending[slot[p.entity]] = false;
     }
-    pending.clear();
+    pending.ClearKeepingFirstChunk();  // a run adds a few at a time between queries
   }
 };
+
+thread_local const ChunkedTable<IndexItem>* SpatialIndex::State::packing = nullptr;
 
 SpatialIndex::SpatialIndex() : state_(std::make_unique<State>()) {}
 SpatialIndex::~SpatialIndex() = default;
