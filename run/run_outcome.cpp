@@ -52,7 +52,7 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   }
   mode.Step([&] { o.vertices = polyline->VertexCount(); });
   mode.Step([&] { o.closed = polyline->Closed(); });
-  mode.Step([&] { o.gross_area = polyline->Area() * area_factor_; });
+  mode.Step([&] { o.SetGrossArea(polyline->Area() * area_factor_); });
   path_length_ = segmented_ ? PolylineLength(outline) : 0;
 }
 
@@ -86,7 +86,7 @@ void RunRecorder::LabelFound(host::BlockReference& reference) {
 }
 
 void RunRecorder::ValueComputed(double value) {
-  if (OutlineOutcome* o = Current()) o->value = value;
+  if (OutlineOutcome* o = Current()) o->SetValue(value);
 }
 
 void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
