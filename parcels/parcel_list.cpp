@@ -262,7 +262,7 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
                     o.GrossArea() ? AreaText(*o.GrossArea(), list.decimals, decimal_point) : "", std::to_string(run.Subtracted(o).size()),
                     AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(run.Marked(o).size()),
                     std::to_string(o.marked_touching), std::to_string(run.Labels(o).size()), Joined(run.Labels(o), " "),
-                    o.Value() ? AreaText(*o.Value(), list.decimals, decimal_point) : "", written.empty() ? "" : written.back().text, StatusName(r.status),
+                    o.Value() ? AreaText(*o.Value(), list.decimals, decimal_point) : "", written.empty() ? "" : written.back().text.str(), StatusName(r.status),
                     r.label_texts});
   }
   for (const StrayLabel& s : list.stray_labels) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/short_text.h"
 #include "geometry/polygon_geometry.h"
 #include "run/handle_text.h"
 #include "run/run_observer.h"
@@ -44,7 +45,7 @@ struct MarkedDeduction {
 
 struct LabelText {
   HandleText reference_handle;
-  std::string text;
+  ShortText text;
 };
 
 // The lists of an outline (what it subtracted, marked, found and wrote) are kept once for the
