@@ -111,7 +111,7 @@ TEST_F(EveryStatus, TheWrittenRowHoldsWhatTheRunDid) {
   EXPECT_EQ(run.Subtracted(*row.outcome)[0].handle, H(inside));
   EXPECT_DOUBLE_EQ(row.subtracted_area, 100);
   ASSERT_EQ(run.Marked(*row.outcome).size(), 2u);  // crossing, and the one standing on the line
-  EXPECT_EQ(row.outcome->marked_touching, 1);
+  EXPECT_EQ(run.MarkedTouching(*row.outcome), 1);
   ASSERT_EQ(run.Labels(*row.outcome).size(), 1u);
   EXPECT_EQ(run.Labels(*row.outcome)[0], H(written_label));
   EXPECT_DOUBLE_EQ(*row.outcome->Value(), 9900);
