@@ -33,7 +33,7 @@ DrawingChanges ChangeLog::Changes(const EntityStore& store) const {
     const uint32_t begin = i == 0 ? 0 : texts_[i - 1].end;
     const std::string_view old_text(text_bytes_.data() + begin, end - begin);
     const std::string_view now = store.DataOf<AttributeData>(store.At(id)).text;
-    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), std::string(now)});
+    if (now != old_text) changes.attribute_texts.push_back({id, ShortText(old_text), ShortText(now)});
   }
   std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
             [](const auto& a, const auto& b) { return a.attribute < b.attribute; });
