@@ -15,8 +15,8 @@ void RunOutcome::Reserve(std::size_t outlines) {
 
 int32_t RunOutcome::MarkedTouching(const OutlineOutcome& o) const {
   const auto marked = Marked(o);
-  const auto touching = std::count_if(marked.begin(), marked.end(), [](const MarkedDeduction& m) { return m.only_touches; });
-  return static_cast<int32_t>(touching);
+  const auto touching = [](const MarkedDeduction& m) { return m.only_touches; };
+  return static_cast<int32_t>(std::count_if(marked.begin(), marked.end(), touching));
 }
 
 OutlineOutcome& RunOutcome::Begin() {
