@@ -65,7 +65,7 @@ std::vector<std::string> LeftOutWarnings(const parcels::ParcelList& list, const 
        }), "open outlines, measured as if closed");
   std::vector<std::string> touching;
   for (const ParcelRow& row : list.parcels)
-    if (row.outcome->marked_touching > 0) touching.push_back(row.outcome->handle);
+    if (list.outcome.MarkedTouching(*row.outcome) > 0) touching.push_back(row.outcome->handle);
   if (list.totals.touching_deductions > 0) {
     Warn(warnings, touching,
          "outlines with deductions marked only because they touch the outline, not subtracted (deductions: " +

@@ -199,7 +199,7 @@ void Document::AddPatch(std::string_view value, std::string_view bytes) {
   const char* const begin = source_.data();
   if (value.data() < begin || value.data() + value.size() > begin + source_.size())
     throw std::invalid_argument("DXF document: a tag of another document");
-  patches_.push_back({static_cast<std::size_t>(value.data() - begin), value.size(), std::string(bytes)});
+  patches_.push_back({static_cast<std::size_t>(value.data() - begin), value.size(), ShortText(bytes)});
 }
 
 std::string Document::Formatted(const GroupDraft& draft) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/short_text.h"
 #include "dxf/group_draft.h"
 #include "dxf/groups.h"
 #include "dxf/source_bytes.h"
@@ -92,7 +94,7 @@ class Document {
   struct Patch {
     std::size_t offset;
     std::size_t size;
-    std::string bytes;
+    ShortText bytes;  // mostly a label's new text
   };
 
   Document(SourceBytes source, std::string file_name);
@@ -113,7 +115,9 @@ class Document {
   uint64_t next_handle_ = 1;
   uint64_t next_handle_as_read_ = 1;
   std::optional<std::string_view> handle_seed_;
-  std::vector<Patch> patches_;  // in the order made
+  // In the order made. One per label written, by blocks: a doubling vector would hold its old and
+  // new storage at once while a large map's output is made, at the peak of its memory.
+  std::deque<Patch> patches_;
   std::map<GroupIndex, std::string> inserted_before_;  // formatted groups
   std::map<GroupIndex, std::string> replaced_;
 };

@@ -1,14 +1,18 @@
 #include "embedded/change_log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+
+#include "common/errors.h"
 
 namespace zav::embedded {
 
 void ChangeLog::KeepText(EntityId attribute, EntityRecord& record, std::string_view text) {
   if (record.copied || record.text_kept) return;
-  texts_.push_back({attribute, static_cast<uint32_t>(text.size()), text_bytes_.size()});
+  if (text.size() > UINT32_MAX - text_bytes_.size()) throw Error("more than 4 GiB of attribute texts changed");
   text_bytes_ += text;
+  texts_.push_back({attribute, static_cast<uint32_t>(text_bytes_.size())});
   record.text_kept = true;
 }
 
@@ -25,10 +29,11 @@ DrawingChanges ChangeLog::Changes(const EntityStore& store) const {
   DrawingChanges changes;
   changes.attribute_texts.reserve(texts_.size());
   for (std::size_t i = 0; i < texts_.size(); ++i) {
-    const auto& [id, size, offset] = texts_[i];
-    const std::string_view old_text(text_bytes_.data() + offset, size);
+    const auto& [id, end] = texts_[i];
+    const uint32_t begin = i == 0 ? 0 : texts_[i - 1].end;
+    const std::string_view old_text(text_bytes_.data() + begin, end - begin);
     const std::string_view now = store.DataOf<AttributeData>(store.At(id)).text;
-    if (now != old_text) changes.attribute_texts.push_back({id, std::string(old_text), std::string(now)});
+    if (now != old_text) changes.attribute_texts.push_back({id, ShortText(old_text), ShortText(now)});
   }
   std::sort(changes.attribute_texts.begin(), changes.attribute_texts.end(),
             [](const auto& a, const auto& b) { return a.attribute < b.attribute; });

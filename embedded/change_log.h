@@ -30,11 +30,11 @@ class ChangeLog {
   DrawingChanges Changes(const EntityStore& store) const;
 
  private:
-  // Where each kept text lies in text_bytes_ (mostly empty texts: no string per attribute).
+  // Where each kept text ends in text_bytes_; it begins where the one before ends (mostly empty
+  // texts: no string per attribute, 8 bytes per label written).
   struct KeptText {
     EntityId attribute;
-    uint32_t size;
-    std::size_t offset;
+    uint32_t end;
   };
   struct Properties {
     LayerId layer;

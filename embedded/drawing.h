@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/short_text.h"
 #include "embedded/curve_path.h"
 #include "embedded/entity_data.h"
 
@@ -53,10 +54,10 @@ struct UcsRecord {
 
 // What changed since the drawing was built, for writing it back.
 struct DrawingChanges {
-  struct AttributeText {
+  struct AttributeText {  // one per label written: short texts
     EntityId attribute;
-    std::string old_text;
-    std::string new_text;
+    ShortText old_text;
+    ShortText new_text;
   };
   struct AddedEntity {
     EntityId entity;  // the copy (a block reference's copied attributes come with it)

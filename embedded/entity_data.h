@@ -11,7 +11,7 @@
 
 #include "embedded/entity_id_list.h"
 #include "embedded/ocs_normal.h"
-#include "embedded/short_text.h"
+#include "common/short_text.h"
 #include "host/cad_host.h"
 
 namespace zav::embedded {

@@ -288,15 +288,15 @@ void EntityScalings::Store(EntityId entity, const Record& record, const Original
   uint32_t* words = at == kNoSlot ? nullptr : &words_[at];
   if (!words || SizeOf(*words) != size) {
     if (!words) ++in_use_;
-    else free_[SizeOf(*words)].push_back(at);
-    std::vector<uint32_t>& free = free_[size];
-    if (free.empty()) {
+    else GiveUp(at);
+    uint32_t& free = free_[size];
+    if (free == kNoSlot) {
       words = words_.AppendContiguous(size);
       at = static_cast<uint32_t>(words_.size() - size);
     } else {
-      at = free.back();
-      free.pop_back();
+      at = free;
       words = &words_[at];
+      free = *words;
     }
     Slot(entity) = at;
   }
@@ -315,10 +315,16 @@ void EntityScalings::Cover(EntityId entity) {
   while (first_slot_ + slot_.size() <= entity) slot_.push_back(kNoSlot);
 }
 
+void EntityScalings::GiveUp(uint32_t at) {
+  uint32_t& first = free_[SizeOf(words_[at])];
+  words_[at] = first;
+  first = at;
+}
+
 void EntityScalings::Release(EntityId entity) {
   const uint32_t at = Slot(entity);
   if (at != kNoSlot) {
-    free_[SizeOf(words_[at])].push_back(at);
+    GiveUp(at);
     Slot(entity) = kNoSlot;
     --in_use_;
   }
@@ -326,7 +332,7 @@ void EntityScalings::Release(EntityId entity) {
   slot_.Clear();
   first_slot_ = 0;
   words_.Clear();
-  free_ = {};
+  free_ = FreeNone();
 }
 
 void EntityScalings::Scale(EntityId entity, PolylineData& data, const Point3& base_point, double factor) {

@@ -88,7 +88,16 @@ class EntityScalings {
   ChunkedTable<uint32_t> slot_;  // per entity from first_slot_: where its record begins in words_, or kNoSlot
   EntityId first_slot_ = 0;
   ChunkedTable<uint32_t> words_;  // packed records, free ones included (see the .cpp)
-  std::array<std::vector<uint32_t>, 26> free_;  // by size in words: packed records not in use
+  // By size in words, the last packed record given up, or kNoSlot; its first word holds the one
+  // given up before it. Chained through the records themselves: when every label grows back at
+  // the end of a run, lists of positions would grow by the hundred thousand.
+  std::array<uint32_t, 26> free_ = FreeNone();
+  static std::array<uint32_t, 26> FreeNone() {
+    std::array<uint32_t, 26> none;
+    none.fill(kNoSlot);
+    return none;
+  }
+  void GiveUp(uint32_t at);  // the record at `at` joins the chain of its size
   std::size_t in_use_ = 0;
   std::unordered_map<EntityId, PolylineData> polylines_;  // scaled polylines as they were
 };

@@ -205,10 +205,10 @@ ParcelList BuildParcelList(const embedded::Drawing& drawing, RunOutcome outcome,
     if (o.result != OutlineResult::kNotLwPolyline && !o.closed) ++t.open_outlines;
     t.subtracted_deductions += static_cast<int32_t>(run.Subtracted(o).size());
     t.marked_deductions += static_cast<int32_t>(run.Marked(o).size());
-    t.touching_deductions += o.marked_touching;
-    if (has_polygon && o.gross_area) t.gross_area += *o.gross_area;
+    t.touching_deductions += run.MarkedTouching(o);
+    if (has_polygon && o.GrossArea()) t.gross_area += *o.GrossArea();
     t.subtracted_area += row.subtracted_area;
-    if (o.result == OutlineResult::kWritten && o.value) t.written_area += *o.value;
+    if (o.result == OutlineResult::kWritten && o.Value()) t.written_area += *o.Value();
   }
 
   host::SelectionFilter filter{{0, 2}, {Value("INSERT"), Value(parameters.BlName)}};
@@ -259,10 +259,10 @@ std::vector<std::vector<std::string>> ParcelCells(const ParcelList& list, char d
     const auto written = run.Written(o);
     rows.push_back({"outline", o.handle, r.kind, polyline ? std::to_string(o.vertices) : "",
                     polyline ? (o.closed ? "closed" : "open") : "",
-                    o.gross_area ? AreaText(*o.gross_area, list.decimals, decimal_point) : "", std::to_string(run.Subtracted(o).size()),
+                    o.GrossArea() ? AreaText(*o.GrossArea(), list.decimals, decimal_point) : "", std::to_string(run.Subtracted(o).size()),
                     AreaText(r.subtracted_area, list.decimals, decimal_point), std::to_string(run.Marked(o).size()),
-                    std::to_string(o.marked_touching), std::to_string(run.Labels(o).size()), Joined(run.Labels(o), " "),
-                    o.value ? AreaText(*o.value, list.decimals, decimal_point) : "", written.empty() ? "" : written.back().text, StatusName(r.status),
+                    std::to_string(run.MarkedTouching(o)), std::to_string(run.Labels(o).size()), Joined(run.Labels(o), " "),
+                    o.Value() ? AreaText(*o.Value(), list.decimals, decimal_point) : "", written.empty() ? "" : written.back().text.str(), StatusName(r.status),
                     r.label_texts});
   }
   for (const StrayLabel& s : list.stray_labels) {

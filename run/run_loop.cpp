@@ -259,7 +259,7 @@ class Run {
 
   void TearDown() {
     ScaleBlocks(shrunk_, kRestoreFactor);
-    shrunk_.clear();
+    shrunk_.Clear();
     outlines_.reset();
     labels_.reset();
     if (saved_ucs_) mode_.Step([&] { document_.SetActiveUCS(saved_ucs_); });
@@ -290,7 +290,7 @@ class Run {
   std::shared_ptr<host::SelectionSet> outlines_, window_, crossing_, labels_;
   std::shared_ptr<host::SelectionSet> markers_;  // only to gather the present markers
   PresentMarkers present_;
-  std::vector<ScaledReference> shrunk_;
+  ScaledReferences shrunk_;
   int32_t outline_count_ = 0;
   // Segmented. The pool reads the blocks' point texts; declared before the blocks, since a
   // block being read waits for it as it goes.
@@ -312,32 +312,32 @@ std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std
   return document.UserCoordinateSystems()->Add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, name);
 }
 
-std::vector<ScaledReference> ScaleBlocks(host::SelectionSet& set, double factor) {
+ScaledReferences ScaleBlocks(host::SelectionSet& set, double factor) {
   SkipAndContinue mode;  // a failing member is skipped
-  std::vector<ScaledReference> scaled;
+  ScaledReferences scaled;
   int32_t count = mode.Value([&] { return set.Count(); }).value_or(0);
-  scaled.reserve(static_cast<size_t>(std::max(count, 0)));
+  scaled.Reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) {
     mode.Step([&] {
       auto reference = std::dynamic_pointer_cast<host::BlockReference>(set.Item(i));
       if (!reference) return;
       host::Point3 base = reference->InsertionPoint();
       reference->ScaleEntity(base, factor);
-      scaled.push_back({reference, base});
+      scaled.Add(reference, base);
       reference->Update();
     });
   }
   return scaled;
 }
 
-void ScaleBlocks(const std::vector<ScaledReference>& references, double factor) {
+void ScaleBlocks(const ScaledReferences& references, double factor) {
   SkipAndContinue mode;  // a failing reference is skipped
-  for (const ScaledReference& scaled : references) {
+  references.ForEach([&](host::BlockReference& reference, const host::Point3& base) {
     mode.Step([&] {
-      scaled.reference->ScaleEntity(scaled.base, factor);
-      scaled.reference->Update();
+      reference.ScaleEntity(base, factor);
+      reference.Update();
     });
-  }
+  });
 }
 
 }  // namespace zav

@@ -11,6 +11,7 @@
 #include "run/run_choices.h"
 #include "run/run_observer.h"
 #include "run/run_parameters.h"
+#include "run/scaled_references.h"
 
 namespace zav {
 
@@ -25,18 +26,12 @@ void ProcessOutlines(host::HostDocument& document, const std::shared_ptr<host::H
 // failing host call.
 std::shared_ptr<host::Ucs> CreateTempUCS(host::HostDocument& document, const std::string& name);
 
-// A block reference scaled by ScaleBlocks and the base point it was scaled about.
-struct ScaledReference {
-  std::shared_ptr<host::BlockReference> reference;
-  host::Point3 base{};
-};
-
 // Scales every block reference of the set about its insertion point, in index order; failing
 // members are skipped, other objects ignored. Returns the references that were scaled.
-std::vector<ScaledReference> ScaleBlocks(host::SelectionSet& set, double factor);
+ScaledReferences ScaleBlocks(host::SelectionSet& set, double factor);
 
 // Scales the references again about the same base points, so that exactly the references that
 // were shrunk get their size back; failing ones are skipped.
-void ScaleBlocks(const std::vector<ScaledReference>& references, double factor);
+void ScaleBlocks(const ScaledReferences& references, double factor);
 
 }  // namespace zav

@@ -13,9 +13,14 @@ void RunOutcome::Reserve(std::size_t outlines) {
   written_.reserve(outlines);
 }
 
-OutlineOutcome& RunOutcome::Begin(int32_t index) {
+int32_t RunOutcome::MarkedTouching(const OutlineOutcome& o) const {
+  const auto marked = Marked(o);
+  const auto touching = [](const MarkedDeduction& m) { return m.only_touches; };
+  return static_cast<int32_t>(std::count_if(marked.begin(), marked.end(), touching));
+}
+
+OutlineOutcome& RunOutcome::Begin() {
   OutlineOutcome& o = outlines_.emplace_back();
-  o.index = index;
   o.first_subtracted_ = static_cast<uint32_t>(subtracted_.size());
   o.first_marked_ = static_cast<uint32_t>(marked_.size());
   o.first_label_ = static_cast<uint32_t>(labels_.size());
@@ -39,7 +44,7 @@ void RunRecorder::OutlinesFound(int32_t count) {
 }
 
 void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
-  OutlineOutcome& o = outcome_.Begin(index);
+  OutlineOutcome& o = outcome_.Begin();
   in_outline_ = true;
   index_ = index;
   SkipAndContinue mode;  // a fact the host cannot give stays empty
@@ -52,7 +57,7 @@ void RunRecorder::OutlineBegun(int32_t index, host::Entity& outline) {
   }
   mode.Step([&] { o.vertices = polyline->VertexCount(); });
   mode.Step([&] { o.closed = polyline->Closed(); });
-  mode.Step([&] { o.gross_area = polyline->Area() * area_factor_; });
+  mode.Step([&] { o.SetGrossArea(polyline->Area() * area_factor_); });
   path_length_ = segmented_ ? PolylineLength(outline) : 0;
 }
 
@@ -86,7 +91,7 @@ void RunRecorder::LabelFound(host::BlockReference& reference) {
 }
 
 void RunRecorder::ValueComputed(double value) {
-  if (OutlineOutcome* o = Current()) o->value = value;
+  if (OutlineOutcome* o = Current()) o->SetValue(value);
 }
 
 void RunRecorder::AttributeWritten(const std::string& reference_handle, const std::string&, const std::string&,
@@ -113,8 +118,8 @@ void RunRecorder::MarkerPresent(const std::string& source_handle, const std::str
 void RunRecorder::Marked(const std::string& source_handle, const std::string& marker_handle) {
   OutlineOutcome* o = Current();
   if (!o) return;
-  outcome_.AddMarked({source_handle, marker_handle});
-  if (polygon_) o->marked_touching += checks_->OnlyTouches(source_handle, *polygon_);
+  MarkedDeduction& marked = outcome_.AddMarked({source_handle, marker_handle});
+  if (polygon_) marked.only_touches = checks_->OnlyTouches(source_handle, *polygon_);
 }
 
 void RunRecorder::PolygonAhead(int32_t index, const VertexList& polygon) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/short_text.h"
 #include "geometry/polygon_geometry.h"
 #include "run/handle_text.h"
 #include "run/run_observer.h"
@@ -40,30 +41,41 @@ struct MarkedDeduction {
   HandleText handle;       // the crossing deduction polyline
   HandleText copy_handle;  // its red copy, or the identical one already in the drawing (empty when
                            // the copy's handle could not be read)
+  bool only_touches = false;  // it only touches the outline rather than crossing it (when checked)
 };
 
 struct LabelText {
   HandleText reference_handle;
-  std::string text;
+  ShortText text;
 };
 
 // The lists of an outline (what it subtracted, marked, found and wrote) are kept once for the
 // whole run, in RunOutcome: ask it for them.
 struct OutlineOutcome {
-  int32_t index = 0;     // in the outline set, which is drawing order
-  int32_t vertices = 0;  // of the polyline itself (0 for other kinds)
   HandleText handle;
+  int32_t vertices = 0;  // of the polyline itself (0 for other kinds)
   uint16_t object_name = 0;  // in RunOutcome::ObjectName ("AcDbPolyline", ...)
   bool closed = false;
   bool has_polygon = false;        // the selections had a polygon of three points or more
   bool self_intersecting = false;  // that polygon crosses or touches itself (when checked)
   OutlineResult result = OutlineResult::kNoLabel;
-  int32_t marked_touching = 0;       // marked deductions that only touch it (when checked)
-  std::optional<double> gross_area;  // the host's area times the run's area factor (polylines only)
-  std::optional<double> value;       // area less deductions, when labels were offered it
+
+  // The host's area times the run's area factor (polylines only).
+  std::optional<double> GrossArea() const { return Known(has_gross_area_, gross_area_); }
+  void SetGrossArea(double area) { has_gross_area_ = true, gross_area_ = area; }
+  // Area less deductions, when labels were offered it.
+  std::optional<double> Value() const { return Known(has_value_, value_); }
+  void SetValue(double value) { has_value_ = true, value_ = value; }
 
  private:
   friend class RunOutcome;
+  static std::optional<double> Known(bool known, double number) {
+    return known ? std::optional<double>(number) : std::nullopt;
+  }
+  // Flags and numbers apart, ordered to leave no padding: a record of 56 bytes (two optionals
+  // made it 88), one per outline of the map.
+  bool has_gross_area_ = false;
+  bool has_value_ = false;
   // Where the outline's entries begin in each of the run's lists; they end where the next
   // outline's begin.
   uint32_t first_subtracted_ = 0;
@@ -71,7 +83,10 @@ struct OutlineOutcome {
   uint32_t first_label_ = 0;
   uint32_t first_written_ = 0;
   uint32_t first_kept_ = 0;
+  double gross_area_ = 0;
+  double value_ = 0;
 };
+static_assert(sizeof(OutlineOutcome) <= 56);
 
 // One record per object of the outline set, in its order, and the lists of all of them. The lists
 // of an outline are asked with one of Outlines().
@@ -86,6 +101,8 @@ class RunOutcome {
   std::span<const MarkedDeduction> Marked(const OutlineOutcome& o) const {
     return Part(marked_, o, &OutlineOutcome::first_marked_);
   }
+  // Of the marked deductions, those that only touch it.
+  int32_t MarkedTouching(const OutlineOutcome& o) const;
   // Handles of the references inside, in selection order.
   std::span<const HandleText> Labels(const OutlineOutcome& o) const { return Part(labels_, o, &OutlineOutcome::first_label_); }
   // Per attribute written: its reference and new text.
@@ -98,11 +115,11 @@ class RunOutcome {
 
   // Recording, one outline after the other: entries go to the last one begun.
   void Reserve(std::size_t outlines);
-  OutlineOutcome& Begin(int32_t index);
+  OutlineOutcome& Begin();
   OutlineOutcome& Last() { return outlines_.back(); }
   void SetObjectName(const std::string& name);
   void AddSubtracted(SubtractedDeduction d) { subtracted_.push_back(std::move(d)); }
-  void AddMarked(MarkedDeduction m) { marked_.push_back(std::move(m)); }
+  MarkedDeduction& AddMarked(MarkedDeduction m) { return marked_.emplace_back(std::move(m)); }
   void AddLabel(HandleText handle) { labels_.push_back(std::move(handle)); }
   void AddWritten(LabelText t) { written_.push_back(std::move(t)); }
   void AddKept(LabelText t) { kept_.push_back(std::move(t)); }

@@ -105,16 +105,16 @@ TEST_F(EveryStatus, OneRowPerObjectOnTheOutlineLayerInDrawingOrder) {
 TEST_F(EveryStatus, TheWrittenRowHoldsWhatTheRunDid) {
   const ParcelRow& row = RowOf(list, map.drawing(), written);
   EXPECT_EQ(row.outcome->vertices, 4);
-  EXPECT_DOUBLE_EQ(*row.outcome->gross_area, 10000);
+  EXPECT_DOUBLE_EQ(*row.outcome->GrossArea(), 10000);
   const RunOutcome& run = list.outcome;
   ASSERT_EQ(run.Subtracted(*row.outcome).size(), 1u);
   EXPECT_EQ(run.Subtracted(*row.outcome)[0].handle, H(inside));
   EXPECT_DOUBLE_EQ(row.subtracted_area, 100);
   ASSERT_EQ(run.Marked(*row.outcome).size(), 2u);  // crossing, and the one standing on the line
-  EXPECT_EQ(row.outcome->marked_touching, 1);
+  EXPECT_EQ(run.MarkedTouching(*row.outcome), 1);
   ASSERT_EQ(run.Labels(*row.outcome).size(), 1u);
   EXPECT_EQ(run.Labels(*row.outcome)[0], H(written_label));
-  EXPECT_DOUBLE_EQ(*row.outcome->value, 9900);
+  EXPECT_DOUBLE_EQ(*row.outcome->Value(), 9900);
   EXPECT_EQ(run.Written(*row.outcome).back().text, "9900,00");
   EXPECT_EQ(row.label_texts, "NR=7");  // the other attributes, not FLAECHE
 }

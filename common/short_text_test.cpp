@@ -1,4 +1,4 @@
-#include "embedded/short_text.h"
+#include "common/short_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace zav::embedded {
+namespace zav {
 namespace {
 
 // Texts of every length around the change from in place to the heap come back whole (bytes of
@@ -49,4 +49,4 @@ TEST(ShortTextTest, EveryTextComesBackWhole) {
 }
 
 }  // namespace
-}  // namespace zav::embedded
+}  // namespace zav

@@ -1,5 +1,5 @@
-// A text in sixteen bytes: up to fifteen bytes in place, longer ones on the heap. For the tag and
-// the text of attributes, of which a map holds two per label, nearly all short.
+// A text in sixteen bytes: up to fifteen bytes in place, longer ones on the heap. For texts kept
+// per label of a map, nearly all short: the tag and the text of attributes, the texts a run wrote.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zav::embedded {
+namespace zav {
 
 class ShortText {
  public:
@@ -81,4 +81,4 @@ class ShortText {
 
 static_assert(sizeof(ShortText) == 16);
 
-}  // namespace zav::embedded
+}  // namespace zav
