@@ -92,6 +92,9 @@ Box2 BoxOf(const Shape2::Segment& s) {
 Box2 BoxOf(const Shape2::Arc& a) { return {a.cx - a.r, a.cy - a.r, a.cx + a.r, a.cy + a.r}; }
 Box2 BoxOf(const Shape2::Point& p) { return {p.x, p.y, p.x, p.y}; }
 
+// The cell of `cells` a position lands in, counted in cells from the grid's edge.
+int ClampedCell(double cell, int cells) { return cell <= 0 ? 0 : cell >= cells - 1 ? cells - 1 : static_cast<int>(cell); }
+
 }  // namespace
 
 SelectionPolygon::SelectionPolygon(const std::vector<double>& points) {
@@ -114,15 +117,9 @@ SelectionPolygon::SelectionPolygon(const std::vector<double>& points) {
   if (count > kGridFrom) BuildGrid();
 }
 
-int SelectionPolygon::Column(double x) const {
-  const double cell = (x - min_x_) * per_cell_width_;
-  return cell <= 0 ? 0 : cell >= grid_size_ - 1 ? grid_size_ - 1 : static_cast<int>(cell);
-}
+int SelectionPolygon::Column(double x) const { return ClampedCell((x - min_x_) * per_cell_width_, grid_size_); }
 
-int SelectionPolygon::Row(double y) const {
-  const double cell = (y - min_y_) * per_cell_height_;
-  return cell <= 0 ? 0 : cell >= grid_size_ - 1 ? grid_size_ - 1 : static_cast<int>(cell);
-}
+int SelectionPolygon::Row(double y) const { return ClampedCell((y - min_y_) * per_cell_height_, grid_size_); }
 
 void SelectionPolygon::BuildGrid() {
   const std::size_t n = xs_.size();
@@ -132,14 +129,13 @@ void SelectionPolygon::BuildGrid() {
   const std::size_t cells = static_cast<std::size_t>(grid_size_) * static_cast<std::size_t>(grid_size_);
   // The cell of each vertex once: Column and Row never decrease as x and y grow, so an edge's
   // cells run from the lesser to the greater of its end points' columns and rows.
-  // (Column and Row spelled out over locals, which the stores into the tables cannot change.)
+  // (Column and Row over locals, which the stores into the tables cannot change.)
   std::vector<int> column(n), row(n);
   std::vector<uint32_t> cell_of(n);
   const double x0 = min_x_, y0 = min_y_, per_width = per_cell_width_, per_height = per_cell_height_;
-  const int size = grid_size_, last = grid_size_ - 1;
-  auto clamped = [last](double cell) { return cell <= 0 ? 0 : cell >= last ? last : static_cast<int>(cell); };
+  const int size = grid_size_;
   for (std::size_t i = 0; i < n; ++i) {
-    const int c = clamped((xs_[i] - x0) * per_width), r = clamped((ys_[i] - y0) * per_height);
+    const int c = ClampedCell((xs_[i] - x0) * per_width, size), r = ClampedCell((ys_[i] - y0) * per_height, size);
     column[i] = c;
     row[i] = r;
     cell_of[i] = static_cast<uint32_t>(r * size + c);

@@ -259,8 +259,8 @@ class FunctionsObject : public host::Automation {
 };
 
 // What EvaluateUnits answers for one unit: {true, value} when it completed, {false, message}
-// when one of its texts failed.
-// The pair built by moving: a braced list would copy a unit's whole text once more.
+// when one of its texts failed. The pair is built by moving: a braced list would copy a unit's
+// whole text once more.
 Value Outcome(bool completed, Value value) {
   Value::Array pair;
   pair.reserve(2);
