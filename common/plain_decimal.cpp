@@ -16,16 +16,16 @@ namespace {
 // are never read from it.
 constexpr int kMostPartDigits = 19;
 
-// 10^0 .. 10^k as integers.
-template <typename Integer, int k>
-constexpr std::array<Integer, k + 1> IntegerPowersOfTen() {
-  std::array<Integer, k + 1> powers{};
+// 10^0 .. 10^k, each exact in Number.
+template <typename Number, int k>
+constexpr std::array<Number, k + 1> PowersOfTen() {
+  std::array<Number, k + 1> powers{};
   powers[0] = 1;
   for (int i = 1; i <= k; ++i) powers[i] = powers[i - 1] * 10;
   return powers;
 }
 
-constexpr auto kPartPowersOfTen = IntegerPowersOfTen<std::uint64_t, kMostPartDigits>();
+constexpr auto kPartPowersOfTen = PowersOfTen<std::uint64_t, kMostPartDigits>();
 
 // ---- Digits eight at a time: a word of eight characters, the first in the lowest byte. ----
 
@@ -86,12 +86,7 @@ constexpr int kMostExactPower = 22;  // 10^22 = 5^22 2^22 with 5^22 < 2^53: exac
 constexpr Significand kExactlyHeld = Significand{1} << 53;  // every integer up to 2^53 is a double
 
 // 10^0 .. 10^22 as doubles: products of exact doubles that are themselves exact.
-constexpr std::array<double, kMostExactPower + 1> kPowersOfTen = [] {
-  std::array<double, kMostExactPower + 1> powers{};
-  powers[0] = 1;
-  for (int i = 1; i <= kMostExactPower; ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
+constexpr auto kPowersOfTen = PowersOfTen<double, kMostExactPower>();
 
 // The nearest double to n / 10^decimals into `nearest` when it is the candidate c (a positive
 // normal double) or one of its neighbours; false when that cannot be shown. The proof is exact

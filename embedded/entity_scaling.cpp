@@ -119,8 +119,7 @@ enum OriginalCode : uint32_t {
   kOne = 3,
   kUndone = 4,  // the number now taken back through the similarity gives the original exactly
 };
-constexpr std::size_t kMaxWords = 1 + 2 * (1 + 3 + 1 + std::tuple_size_v<Originals>);
-using Packed = std::array<uint32_t, kMaxWords>;
+using Packed = std::array<uint32_t, EntityScalings::kMostWords>;
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 uint32_t CodeOf(uint32_t header, std::size_t i) { return header >> (4 + 3 * i) & 7; }

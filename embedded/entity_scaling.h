@@ -61,6 +61,9 @@ class EntityScalings {
   //   line: start, end; circle, arc: centre, radius; generic: its extents' corners, when it has any
   //   polyline: its first vertex and elevation (the whole record is kept beside)
   using Originals = std::array<double, 7>;
+  // The longest packed record: a header, then the scale, the shift, its error and every original,
+  // each number in two words.
+  static constexpr std::size_t kMostWords = 1 + 2 * (1 + 3 + 1 + std::tuple_size_v<Originals>);
   // The scalings since then as one similarity about the anchor (entity's OCS):
   // p - anchor -> scale * (p - anchor) + shift.
   struct Record {
@@ -91,9 +94,10 @@ class EntityScalings {
   // By size in words, the last packed record given up, or kNoSlot; its first word holds the one
   // given up before it. Chained through the records themselves: when every label grows back at
   // the end of a run, lists of positions would grow by the hundred thousand.
-  std::array<uint32_t, 26> free_ = FreeNone();
-  static std::array<uint32_t, 26> FreeNone() {
-    std::array<uint32_t, 26> none;
+  using FreeChains = std::array<uint32_t, kMostWords + 1>;
+  FreeChains free_ = FreeNone();
+  static FreeChains FreeNone() {
+    FreeChains none;
     none.fill(kNoSlot);
     return none;
   }
