@@ -11,7 +11,8 @@ WorkerPool::WorkerPool(unsigned, Priority) {}
 WorkerPool::~WorkerPool() = default;
 unsigned WorkerPool::Workers() const { return 1; }
 
-void WorkerPool::Begin(std::size_t count, Item item) { RunInCaller(count, item); }
-void WorkerPool::Wait() { ThrowCallerFailure(); }
+void WorkerPool::ForEach(std::size_t count, const std::function<void(std::size_t, unsigned)>& item) {
+  for (std::size_t i = 0; i < count; ++i) item(i, 0);
+}
 
 }  // namespace zav

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -50,32 +49,6 @@ TEST(WorkerPoolTest, AFailingItemIsThrownToTheCaller) {
   std::atomic<int> runs = 0;
   pool.ForEach(10, [&](std::size_t, unsigned) { ++runs; });
   EXPECT_EQ(runs, 10);
-}
-
-// A begun job runs while the caller goes on (its items here wait for the caller), and Wait gives
-// its failure; without threads Begin has run the job and Wait still gives the failure.
-TEST(WorkerPoolTest, ABegunJobRunsWhileTheCallerGoesOn) {
-  WorkerPool pool(4);
-  std::atomic<bool> caller_went_on = false;
-  std::atomic<int> runs = 0;
-  pool.Begin(8, [&](std::size_t, unsigned) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!caller_went_on && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
-    if (caller_went_on) ++runs;
-  });
-  caller_went_on = true;
-  pool.Wait();
-  EXPECT_EQ(runs, 8);
-
-  for (unsigned workers : {1u, 4u}) {
-    SCOPED_TRACE(std::to_string(workers) + " workers");
-    WorkerPool failing(workers);
-    failing.Begin(5, [](std::size_t i, unsigned) {
-      if (i == 3) throw std::runtime_error("item 3");
-    });
-    EXPECT_THROW(failing.Wait(), std::runtime_error);
-    failing.Wait();  // the failure is given once
-  }
 }
 
 #ifdef __linux__

@@ -36,7 +36,7 @@ unsigned DefaultWorkerCount() {
 struct WorkerPool::Threads {
   std::mutex mutex;
   std::condition_variable job_posted, job_done;
-  Item item;
+  const std::function<void(std::size_t, unsigned)>* item = nullptr;
   std::size_t count = 0;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -57,7 +57,7 @@ struct WorkerPool::Threads {
       }
       for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;) {
         try {
-          item(i, worker);
+          (*item)(i, worker);
         } catch (...) {
           std::lock_guard lock(mutex);
           if (!failure) failure = std::current_exception();
@@ -121,25 +121,22 @@ WorkerPool::~WorkerPool() {
 
 unsigned WorkerPool::Workers() const { return threads_ ? static_cast<unsigned>(threads_->threads.size()) : 1; }
 
-void WorkerPool::Begin(std::size_t count, Item item) {
-  if (!threads_) return RunInCaller(count, item);
+void WorkerPool::ForEach(std::size_t count, const std::function<void(std::size_t, unsigned)>& item) {
+  if (!threads_) {
+    for (std::size_t i = 0; i < count; ++i) item(i, 0);
+    return;
+  }
+  if (count == 0) return;
   Threads& t = *threads_;
-  std::lock_guard lock(t.mutex);
-  t.item = std::move(item);
+  std::unique_lock lock(t.mutex);
+  t.item = &item;
   t.count = count;
   t.next = 0;
   t.failed = false;
   t.failure = nullptr;
-  t.busy = count == 0 ? 0 : static_cast<unsigned>(t.threads.size());
-  if (t.busy == 0) return;
+  t.busy = static_cast<unsigned>(t.threads.size());
   ++t.generation;
   t.job_posted.notify_all();
-}
-
-void WorkerPool::Wait() {
-  if (!threads_) return ThrowCallerFailure();
-  Threads& t = *threads_;
-  std::unique_lock lock(t.mutex);
   t.job_done.wait(lock, [&] { return t.busy == 0; });
   t.item = nullptr;
   if (t.failure) std::rethrow_exception(std::exchange(t.failure, nullptr));

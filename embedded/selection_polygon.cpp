@@ -161,7 +161,7 @@ void SelectionPolygon::BuildGrid() {
       run_count = 0;
       const int c0 = std::min(column[i], column[j]), c1 = std::max(column[i], column[j]);
       for (int r = std::min(row[i], row[j]), r1 = std::max(row[i], row[j]); r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) visit(static_cast<uint32_t>(r * grid_size_ + c), i, 1);
+        for (int c = c0; c <= c1; ++c) visit(static_cast<uint32_t>(r * size + c), i, 1);
       }
     }
     if (run_count > 0) visit(run_cell, run_first, run_count);

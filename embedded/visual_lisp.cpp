@@ -297,11 +297,11 @@ Value UnitOutcome(lisp::Interpreter& in, const Value::Array& texts, const std::s
 
 // The units of an EvaluateUnits or BeginUnits request (an array of arrays of texts); a malformed
 // argument fails.
-const Value::Array& UnitsOf(const std::vector<Value>& arguments) {
-  if (arguments.size() != 1 || !std::holds_alternative<Value::Array>(arguments[0].Data())) {
+const Value::Array& UnitsOf(const Value& argument) {
+  if (!std::holds_alternative<Value::Array>(argument.Data())) {
     Fail(host_error::kInvalidArgument, "EvaluateUnits takes an array of units");
   }
-  const Value::Array& units = arguments[0].AsArray();
+  const Value::Array& units = argument.AsArray();
   for (const Value& unit : units) {
     bool texts = std::holds_alternative<Value::Array>(unit.Data());
     for (size_t t = 0; texts && t < unit.AsArray().size(); ++t) texts = unit.AsArray()[t].IsText();
@@ -310,15 +310,44 @@ const Value::Array& UnitsOf(const std::vector<Value>& arguments) {
   return units;
 }
 
+// The taker of a BeginUnits request, its optional second argument: none without one; anything
+// but an object fails.
+std::shared_ptr<host::Automation> TakerOf(const std::vector<Value>& arguments) {
+  if (arguments.size() < 2) return nullptr;
+  if (arguments.size() > 2 || !arguments[1].IsObject()) {
+    Fail(host_error::kInvalidArgument, "BeginUnits takes an array of units and a taker");
+  }
+  return arguments[1].AsObject();
+}
+
+// Hands unit `unit`'s outcome to the taker, on the thread that evaluated it; true when the
+// taker took it. A taker that fails or declines leaves the outcome where it was.
+bool HandedOver(host::Automation& taker, size_t unit, Value& outcome) {
+  std::vector<Value> arguments{Value(static_cast<int32_t>(unit)), std::move(outcome)};
+  bool taken = false;
+  try {
+    const Value answer = taker.CallMethod("Take", arguments);
+    taken = std::holds_alternative<bool>(answer.Data()) && answer.AsBool();
+  } catch (const std::exception&) {
+    // Not taken: the outcome stays for the answers.
+  }
+  if (!taken) outcome = std::move(arguments[1]);
+  return taken;
+}
+
 // The outcomes of independent units, evaluated in parallel where the machine has the threads:
-// the last one by the namespace's own interpreter, the others by the workers' interpreters. The
-// caller holds the namespace.
-Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array& units) {
+// the last one by the namespace's own interpreter, the others by the workers' interpreters. With
+// a taker, each outcome is offered to it as its unit completes, and one it took is left empty.
+// The caller holds the namespace.
+Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array& units,
+                    const std::shared_ptr<host::Automation>& taker = nullptr) {
   Value::Array outcomes(units.size());
+  auto evaluate = [&](size_t i, lisp::Interpreter& in, bool own) {
+    outcomes[i] = UnitOutcome(in, units[i].AsArray(), space, own);
+    if (taker && HandedOver(*taker, i, outcomes[i])) outcomes[i] = Value();
+  };
   if (units.size() < 2 || DefaultWorkerCount() < 2) {
-    for (size_t i = 0; i < units.size(); ++i) {
-      outcomes[i] = UnitOutcome(space->interpreter, units[i].AsArray(), space, true);
-    }
+    for (size_t i = 0; i < units.size(); ++i) evaluate(i, space->interpreter, true);
     return Value(std::move(outcomes));
   }
   // The last unit is taken up first, so that the namespace's interpreter is not the one left
@@ -327,7 +356,7 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array&
   space->Pool().ForEach(units.size(), [&](size_t k, unsigned worker) {
     const size_t i = k == 0 ? last : k - 1;
     const bool own = i == last;
-    outcomes[i] = UnitOutcome(own ? space->interpreter : space->Worker(worker), units[i].AsArray(), space, own);
+    evaluate(i, own ? space->interpreter : space->Worker(worker), own);
   });
   return Value(std::move(outcomes));
 }
@@ -337,15 +366,16 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array&
 // namespace is theirs: its other members wait.
 class PendingUnitsObject : public host::Automation {
  public:
-  PendingUnitsObject(std::shared_ptr<Namespace> space, Value units, std::shared_ptr<FaultInjector> faults)
+  PendingUnitsObject(std::shared_ptr<Namespace> space, Value units, std::shared_ptr<host::Automation> taker,
+                     std::shared_ptr<FaultInjector> faults)
       : space_(std::move(space)), faults_(std::move(faults)) {
     space_->free.acquire();  // released by the evaluating thread when it is done
-    answers_ = std::async(std::launch::async, [space = space_, units = std::move(units)]() {
+    answers_ = std::async(std::launch::async, [space = space_, units = std::move(units), taker = std::move(taker)]() {
       struct Release {
         Namespace& space;
         ~Release() { space.free.release(); }
       } release{*space};
-      return EvaluateUnits(space, units.AsArray());
+      return EvaluateUnits(space, units.AsArray(), taker);
     });
   }
   Value GetProperty(const std::string& name) override { UnknownMember("begun AutoLISP units", name); }
@@ -375,16 +405,19 @@ class DocumentObject : public host::Automation {
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
     if (name == "EvaluateUnits") {
       faults_->Check("VLDocument.EvaluateUnits");
-      const Value::Array& units = UnitsOf(arguments);
+      if (arguments.size() != 1) Fail(host_error::kInvalidArgument, "EvaluateUnits takes an array of units");
+      const Value::Array& units = UnitsOf(arguments[0]);
       std::shared_ptr<Namespace> space = NamespaceOf(*document_);
       Namespace::Use use(*space);
       return EvaluateUnits(space, units);
     }
     if (name == "BeginUnits") {
       faults_->Check("VLDocument.BeginUnits");
-      UnitsOf(arguments);
-      return Value(Value::Object(std::make_shared<PendingUnitsObject>(NamespaceOf(*document_),
-                                                                      std::move(arguments[0]), faults_)));
+      if (arguments.empty()) Fail(host_error::kInvalidArgument, "BeginUnits takes an array of units");
+      UnitsOf(arguments[0]);
+      std::shared_ptr<host::Automation> taker = TakerOf(arguments);
+      return Value(Value::Object(std::make_shared<PendingUnitsObject>(
+          NamespaceOf(*document_), std::move(arguments[0]), std::move(taker), faults_)));
     }
     UnknownMember("a Visual LISP document", name);
   }

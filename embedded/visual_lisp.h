@@ -35,7 +35,11 @@ void RegisterVisualLisp(Application& application);
 // namespace's interpreter evaluates them all in order. A malformed argument is kInvalidArgument.
 // BeginUnits takes the same argument, starts the evaluation on a thread of its own and gives at
 // once an object whose member "Answers" waits for it and gives what EvaluateUnits would have (once;
-// a malformed argument fails BeginUnits itself). Until the units are done, the namespace's other
+// a malformed argument fails BeginUnits itself). An optional second argument, a taker object, is
+// offered each unit's outcome as soon as the unit completes, on the thread that evaluated it:
+// "Take"(unit's place, outcome); when it answers true it has taken the outcome (it may move it
+// out of its argument) and Answers holds nothing in that unit's entry; when it answers otherwise
+// or fails, the outcome stays for Answers. Until the units are done, the namespace's other
 // members wait for them; the caller must not drop AutoLISP values of the namespace meanwhile.
 // The drawing may be changed meanwhile by the thread that owns it (Drawing's rule for readers).
 // The members are fault-injection points: "VLApplication.ActiveDocument", "VLDocument.Functions",

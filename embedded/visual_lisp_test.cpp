@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -344,6 +347,66 @@ TEST_F(SegmentationOnTheEditorTest, BegunUnitsAnswerAsTogetherWhileTheDrawingGro
   // Units begun and never asked for are waited for when their object goes.
   document->CallMethod("BeginUnits", arguments);
   EXPECT_EQ(Evaluate("a"), together.AsArray().back().AsArray()[1]);
+}
+
+// Offered each unit's outcome as the unit completes, on the thread that evaluated it: takes
+// those of even units, declines the others (failing for every third).
+class EvenUnitTaker : public host::Automation {
+ public:
+  Value GetProperty(const std::string& name) override { throw HostError(host_error::kNotFound, name); }
+  void PutProperty(const std::string& name, const Value&) override { throw HostError(host_error::kNotFound, name); }
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    EXPECT_EQ(name, "Take");
+    const int32_t unit = arguments.at(0).AsInt32();
+    std::lock_guard lock(mutex_);
+    EXPECT_NE(std::this_thread::get_id(), caller_) << "offered on the caller's thread";
+    if (unit % 3 == 1) throw HostError(host_error::kFailed, "declined by failing");
+    if (unit % 2 == 1) return Value(false);
+    taken_[unit] = std::move(arguments.at(1));
+    return Value(true);
+  }
+  std::map<int32_t, Value> Taken() {
+    std::lock_guard lock(mutex_);
+    return taken_;
+  }
+
+ private:
+  std::mutex mutex_;
+  const std::thread::id caller_ = std::this_thread::get_id();
+  std::map<int32_t, Value> taken_;
+};
+
+// With a taker, the outcomes it takes leave their entries of the answers empty; those it
+// declines, by answering false or by failing, stay there as they were: together, what the same
+// units give without one.
+TEST_F(VisualLispTest, ATakerTakesTheOutcomesItWantsAsTheUnitsComplete) {
+  Value::Array units;
+  for (int k = 0; k < 12; ++k) {
+    units.emplace_back(Value::Array{Value("(setq a " + std::to_string(k) + ")"), Value("(itoa (* a a))")});
+  }
+  auto document = VL()->GetProperty("ActiveDocument").AsObject();
+  std::vector<Value> plain{Value(units)};
+  const Value::Array together = document->CallMethod("EvaluateUnits", plain).AsArray();
+
+  auto taker = std::make_shared<EvenUnitTaker>();
+  std::vector<Value> arguments{Value(units), Value(Value::Object(taker))};
+  auto begun = document->CallMethod("BeginUnits", arguments).AsObject();
+  std::vector<Value> none;
+  const Value::Array answers = begun->CallMethod("Answers", none).AsArray();
+  const std::map<int32_t, Value> taken = taker->Taken();
+  ASSERT_EQ(answers.size(), together.size());
+  for (int32_t k = 0; k < static_cast<int32_t>(answers.size()); ++k) {
+    SCOPED_TRACE(k);
+    if (k % 2 == 0 && k % 3 != 1) {
+      EXPECT_TRUE(answers[k].IsEmpty());
+      EXPECT_EQ(taken.at(k), together[k]);
+    } else {
+      EXPECT_EQ(answers[k], together[k]);
+    }
+  }
+  std::vector<Value> no_taker{Value(units), Value("a taker")};
+  EXPECT_THAT([&] { document->CallMethod("BeginUnits", no_taker); },
+              Throws<HostError>(Property(&HostError::Number, host_error::kInvalidArgument)));
 }
 
 TEST_F(VisualLispTest, EvaluateUnitsRefusesWhatIsNoArrayOfTexts) {

@@ -107,16 +107,9 @@ std::vector<std::vector<std::string>> Gathered(std::vector<std::optional<std::ve
   return request;
 }
 
-// Reads unit k's text into polygons[outline_of[k]], then tells `each`. The text is let go once
-// read, on the worker: its storage came from the thread that evaluated it, and giving it back on
-// the caller's thread would keep that thread waiting on theirs.
-void ReadPolygon(std::vector<std::optional<Value>>& values, const std::vector<size_t>& outline_of, size_t k,
-                 std::vector<VertexList>& polygons, const BegunSegmentation::EachPolygon& each) {
-  std::optional<Value>& value = values[k];
-  VertexList& polygon = polygons[outline_of[k]];
-  if (value && value->IsText()) polygon = ParsePointText(std::get<std::string>(value->Data()));
-  value.reset();
-  if (each) each(outline_of[k], polygon);
+// The polygon of a unit's value: its point text read, or none.
+VertexList PolygonOf(const std::optional<Value>& value) {
+  return value && value->IsText() ? ParsePointText(std::get<std::string>(value->Data())) : VertexList();
 }
 
 }  // namespace
@@ -128,48 +121,38 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
   const std::vector<std::vector<std::string>> request = Gathered(units, outline_of);
   std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application, request);
   std::vector<VertexList> polygons(units.size());
-  pool.ForEach(values.size(), [&](size_t k, unsigned) { ReadPolygon(values, outline_of, k, polygons, {}); });
+  pool.ForEach(values.size(), [&](size_t k, unsigned) {
+    polygons[outline_of[k]] = PolygonOf(values[k]);
+    values[k].reset();  // let go on the worker that read it
+  });
   return polygons;
 }
 
-// A block's values while the workers read them, and the polygons they give.
+// A block's polygons as the host's threads read them.
 struct BegunSegmentation::Reading {
-  WorkerPool& pool;
-  std::vector<size_t> outline_of;
-  std::vector<std::optional<Value>> values;
+  Reading(std::vector<std::optional<std::vector<std::string>>>& units, EachPolygon told)
+      : request(Gathered(units, outline_of)), polygons(units.size()), each(std::move(told)) {}
+  std::vector<size_t> outline_of;  // the outline of each unit begun
+  std::vector<std::vector<std::string>> request;  // handed to the host as it begins
   std::vector<VertexList> polygons;
   EachPolygon each;
-  bool taken = false;
 };
 
 BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
-                                     std::vector<std::optional<std::vector<std::string>>> units)
-    : outlines_(units.size()), begun_(application, Gathered(units, outline_of_)) {}
+                                     std::vector<std::optional<std::vector<std::string>>> units, EachPolygon each)
+    : reading_(std::make_unique<Reading>(units, std::move(each))),
+      begun_(application, std::move(reading_->request), [reading = reading_.get()](size_t k, std::optional<Value> value) {
+        const size_t outline = reading->outline_of[k];
+        VertexList& polygon = reading->polygons[outline] = PolygonOf(value);
+        value.reset();  // the text goes as soon as it is read, on the thread that made it
+        if (reading->each) reading->each(outline, polygon);
+      }) {}
 
 BegunSegmentation::BegunSegmentation(BegunSegmentation&&) noexcept = default;
-
-BegunSegmentation::~BegunSegmentation() {
-  if (!reading_ || reading_->taken) return;
-  try {
-    reading_->pool.Wait();
-  } catch (...) {
-    // Nobody takes these polygons any more.
-  }
-}
-
-void BegunSegmentation::Read(WorkerPool& pool, EachPolygon each) {
-  reading_.reset(new Reading{pool, std::move(outline_of_), begun_.Take(), std::vector<VertexList>(outlines_),
-                             std::move(each)});
-  Reading& reading = *reading_;
-  pool.Begin(reading.values.size(), [&reading](size_t k, unsigned) {
-    ReadPolygon(reading.values, reading.outline_of, k, reading.polygons, reading.each);
-  });
-}
+BegunSegmentation::~BegunSegmentation() = default;
 
 std::vector<VertexList> BegunSegmentation::Take() {
-  reading_->taken = true;
-  reading_->pool.Wait();
-  reading_->values = {};
+  begun_.Take();
   return std::move(reading_->polygons);
 }
 

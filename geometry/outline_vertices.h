@@ -38,33 +38,30 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
                                           std::vector<std::optional<std::vector<std::string>>> units,
                                           WorkerPool& pool);
 
-// The same in steps, so that the caller works on while the host evaluates and while the point
-// texts are read: the units begun (BegunLispUnits, whose rules hold until Read), the host's values
-// taken and their reading begun on the pool's workers, and the polygons taken. Never fails.
+// The same begun, so that the caller works on while the host evaluates: each outline's point
+// text read into its polygon as soon as the host has it, on the host's thread that evaluated it
+// (BegunLispUnits, whose rules hold until Take), and the polygons taken. Never fails.
 class BegunSegmentation {
  public:
-  // Called on a worker for each outline of the block as soon as its polygon is read: the
-  // outline's place in the block and its polygon (empty when it gave none).
+  // Called for each outline of the block as soon as its polygon is read, on whichever thread
+  // read it: the outline's place in the block and its polygon (empty when it gave none).
   using EachPolygon = std::function<void(size_t outline, const VertexList& polygon)>;
 
   BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
-                    std::vector<std::optional<std::vector<std::string>>> units);
+                    std::vector<std::optional<std::vector<std::string>>> units, EachPolygon each = {});
   BegunSegmentation(BegunSegmentation&&) noexcept;
   BegunSegmentation& operator=(BegunSegmentation&&) = delete;
-  ~BegunSegmentation();  // waits for a reading begun and not taken
+  ~BegunSegmentation();  // waits for the host while it evaluates
 
-  // Once, on the caller's thread: waits for the host's values, then begins reading them on the
-  // workers of `pool`, which is then this reading's until Take.
-  void Read(WorkerPool& pool, EachPolygon each = {});
-  // The polygons, once, after Read: waits for the reading.
+  // The polygons, once: waits for the host.
   std::vector<VertexList> Take();
 
  private:
   struct Reading;
-  size_t outlines_;
-  std::vector<size_t> outline_of_;  // the outline of each unit begun
+  // Where the host's threads write: stays put when this moves, and goes only after begun_,
+  // whose end waits for them.
+  std::unique_ptr<Reading> reading_;
   BegunLispUnits begun_;
-  std::unique_ptr<Reading> reading_;  // where the workers write: stays put when this moves
 };
 
 // The AutoLISP text that defines SigFunc1 for the entity with this handle: it collects the

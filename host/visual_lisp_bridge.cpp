@@ -1,5 +1,6 @@
 #include "host/visual_lisp_bridge.h"
 
+#include <functional>
 #include <vector>
 
 #include "common/errors.h"
@@ -25,32 +26,78 @@ Value CallLispFunction(const std::string& name, Value argument) {
   return function->CallMethod("funcall", call_arguments);
 }
 
-// The active document's member `member` called with the units as its requests take them: an
-// array of arrays of texts.
-Value CallWithUnits(const char* member, const std::vector<std::vector<std::string>>& units) {
+// The active document's member `member` called with the units as its requests take them (an
+// array of arrays of texts), and a taker object where one is given.
+Value CallWithUnits(const char* member, const std::vector<std::vector<std::string>>& units,
+                    std::shared_ptr<host::Automation> taker = nullptr) {
   Value::Array unit_texts;
   unit_texts.reserve(units.size());
   for (const std::vector<std::string>& unit : units) unit_texts.emplace_back(Value::Array(unit.begin(), unit.end()));
   std::vector<Value> arguments{Value(std::move(unit_texts))};
+  if (taker) arguments.emplace_back(Value::Object(std::move(taker)));
   auto document = VLApplication->GetProperty("ActiveDocument").AsObject();
   return document->CallMethod(member, arguments);
 }
 
-// The values of the units from the host's answer to EvaluateUnits: one entry per unit,
-// {true, value} or {false, message}. Fails on an answer of another form.
-std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
+// The value of a unit from its outcome, {true, value} or {false, message}, moved out of it: none
+// when the unit failed. Fails on an outcome of another form, leaving it as it was.
+std::optional<Value> OutcomeValue(Value& entry) {
+  const auto* outcome = std::get_if<Value::Array>(&entry.Data());
+  if (outcome == nullptr || outcome->size() != 2 || !std::holds_alternative<bool>((*outcome)[0].Data())) {
+    throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered no outcome");
+  }
+  Value::Array pair = entry.TakeArray();
+  if (!pair[0].AsBool()) return std::nullopt;
+  return std::move(pair[1]);
+}
+
+// Hands the host's answer to EvaluateUnits or Answers to `each`, unit by unit: one entry per
+// unit, its outcome, or nothing for a unit whose outcome a taker took (only where
+// `taken_allowed`). Fails on an answer of another form.
+void GiveUnitValues(Value answer, size_t units, bool taken_allowed,
+                    const std::function<void(size_t, std::optional<Value>)>& each) {
   Value::Array entries = answer.TakeArray();
   if (entries.size() != units) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered another count");
-  std::vector<std::optional<Value>> values;
-  values.reserve(units);
-  for (Value& entry : entries) {
-    Value::Array outcome = entry.TakeArray();
-    if (outcome.size() != 2) throw HostError(host_error::kTypeMismatch, "EvaluateUnits answered no outcome");
-    if (outcome[0].AsBool()) values.emplace_back(std::move(outcome[1]));
-    else values.emplace_back();
+  for (size_t k = 0; k < units; ++k) {
+    if (taken_allowed && entries[k].IsEmpty()) continue;
+    each(k, OutcomeValue(entries[k]));
   }
+}
+
+std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
+  std::vector<std::optional<Value>> values(units);
+  GiveUnitValues(std::move(answer), units, false,
+                 [&](size_t k, std::optional<Value> value) { values[k] = std::move(value); });
   return values;
 }
+
+// The taker that BeginUnits hands each unit's outcome to, on the host's thread that evaluated
+// it: "Take"(unit, outcome) gives the unit's value to `each` and answers true. Arguments of
+// another form fail, the outcome left as it was for the answers.
+class UnitTaker : public host::Automation {
+ public:
+  UnitTaker(BegunLispUnits::EachValue each, size_t units) : each_(std::move(each)), units_(units) {}
+  Value GetProperty(const std::string& name) override { Unknown(name); }
+  void PutProperty(const std::string& name, const Value&) override { Unknown(name); }
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    if (name != "Take") Unknown(name);
+    if (arguments.size() != 2) throw HostError(host_error::kInvalidArgument, "Take takes a unit and its outcome");
+    const int32_t unit = arguments[0].AsInt32();
+    if (unit < 0 || static_cast<size_t>(unit) >= units_) {
+      throw HostError(host_error::kInvalidArgument, "Take of a unit not begun");
+    }
+    // Moved on: the text is let go on this thread, which made it.
+    each_(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
+    return Value(true);
+  }
+
+ private:
+  [[noreturn]] static void Unknown(const std::string& name) {
+    throw HostError(host_error::kNotFound, "the unit taker has no member " + name);
+  }
+  BegunLispUnits::EachValue each_;
+  size_t units_;
+};
 
 }  // namespace
 
@@ -106,22 +153,25 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 }
 
 BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& application,
-                               std::vector<std::vector<std::string>> units)
-    : application_(application), units_(std::move(units)) {
+                               std::vector<std::vector<std::string>> units, EachValue each)
+    : application_(application), units_(std::move(units)), each_(std::move(each)) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
-  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_).AsObject(); });
+  mode.Step([&] {
+    begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(each_, units_.size())).AsObject();
+  });
 }
 
-std::vector<std::optional<Value>> BegunLispUnits::Take() {
+void BegunLispUnits::Take() {
   if (begun_) {
     SkipAndContinue mode;  // answers that cannot be had: the units are evaluated again below
     std::vector<Value> no_arguments;
-    auto answers = mode.Value([&] { return UnitValues(begun_->CallMethod("Answers", no_arguments), units_.size()); });
+    mode.Step([&] { GiveUnitValues(begun_->CallMethod("Answers", no_arguments), units_.size(), true, each_); });
     begun_.reset();
-    if (answers) return std::move(*answers);
+    if (!mode.Failed()) return;
   }
-  return TryEvaluateLispUnits(application_, units_);
+  std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application_, units_);
+  for (size_t k = 0; k < values.size(); ++k) each_(k, std::move(values[k]));
 }
 
 Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, std::string_view text) {

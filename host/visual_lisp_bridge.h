@@ -2,6 +2,7 @@
 // from the first use until released. Every member of that object is reached by name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,23 +47,34 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
                                                        const std::vector<std::vector<std::string>>& units);
 
 // Units as TryEvaluateLispUnits takes them, begun so that the host evaluates them while the caller
-// goes on, and their values taken later: a host whose Visual LISP document has the member
-// "BeginUnits" starts them at once and its answer object's member "Answers" waits for them.
-// Where that member is missing or fails, or the answers cannot be had, Take evaluates them as
-// TryEvaluateLispUnits does. While units are begun and not taken, the caller leaves the drawing's
-// entities that they read as they are and does not use the AutoLISP namespace otherwise (its
-// other members wait), nor drops AutoLISP values of it. Never fails.
+// goes on, each value handed to `each` as soon as it is had: a host whose Visual LISP document
+// has the member "BeginUnits" starts them at once and hands each unit's outcome, as the unit
+// completes, to a taker object (member "Take"), which gives it to `each` on the host's thread
+// that evaluated it; the answer object's member "Answers" waits for them all and gives what no
+// taker took, which Take gives to `each` on the caller's thread. Where that member is missing or
+// fails, or the answers cannot be had, Take evaluates the units as TryEvaluateLispUnits does and
+// gives every value to `each` (again, for those given already: the later value stands). `each`
+// is called from several threads at once, never twice at once for one unit, and must not fail.
+// While units are begun and not taken, the caller leaves the drawing's entities that they read
+// as they are and does not use the AutoLISP namespace otherwise (its other members wait), nor
+// drops AutoLISP values of it. Never fails.
 class BegunLispUnits {
  public:
-  BegunLispUnits(const std::shared_ptr<host::HostApplication>& application, std::vector<std::vector<std::string>> units);
+  // The unit's place in the request and its value, none when it failed.
+  using EachValue = std::function<void(size_t unit, std::optional<Value> value)>;
+
+  BegunLispUnits(const std::shared_ptr<host::HostApplication>& application, std::vector<std::vector<std::string>> units,
+                 EachValue each);
   BegunLispUnits(BegunLispUnits&&) = default;
   BegunLispUnits& operator=(BegunLispUnits&&) = default;
-  // The values, once; waits for the host while it evaluates.
-  std::vector<std::optional<Value>> Take();
+  // Once: returns when every unit's value has been given to `each`, waiting for the host while
+  // it evaluates.
+  void Take();
 
  private:
   std::shared_ptr<host::HostApplication> application_;
   std::vector<std::vector<std::string>> units_;  // for the evaluation without the host's request
+  EachValue each_;
   std::shared_ptr<host::Automation> begun_;      // the host's request, none when it was not made
 };
 

@@ -142,9 +142,10 @@ TEST_F(VisualLispBridgeTest, UnitsTogetherInOneRequest) {
   EXPECT_TRUE(lisp_->evaluated.empty());
 }
 
-// Units begun ahead are answered by the host's request object; where the host lacks BeginUnits
-// or its answers cannot be had, Take makes one request at once, and where that fails too, goes
-// one by one: the same values each way.
+// Units begun ahead are answered by the host's request object, or taken one by one as the host
+// offers them; where the host lacks BeginUnits or its answers cannot be had, Take makes one
+// request at once, and where that fails too, goes one by one: each value given once, the same
+// values each way.
 TEST_F(VisualLispBridgeTest, BegunUnitsFallBackToOneRequestThenOneByOne) {
   const std::vector<std::vector<std::string>> units = {{"(defun f ())", "(f)"}, {"(fail)"}};
   const Value answer(Value::Array{Value(Value::Array{Value(true), Value("(f)")}),
@@ -154,33 +155,60 @@ TEST_F(VisualLispBridgeTest, BegunUnitsFallBackToOneRequestThenOneByOne) {
   struct Case {
     const char* name;
     std::function<Value(const Value::Array&)> begun_answers, evaluate_units;
+    bool offer_to_taker;
     size_t begun;
     std::vector<std::string> evaluated;
   };
   const std::vector<Case> cases = {
-      {"begun ahead", answers, nullptr, 1, {}},
-      {"no BeginUnits: one request", nullptr, answers, 0, {}},
-      {"answers failing: one request", failing, answers, 1, {}},
-      {"neither member", nullptr, nullptr, 0, {"(defun f ())", "(f)", "(fail)"}},
+      {"begun ahead, answered", answers, nullptr, false, 1, {}},
+      {"begun ahead, taken", answers, nullptr, true, 1, {}},
+      {"no BeginUnits: one request", nullptr, answers, false, 0, {}},
+      {"answers failing: one request", failing, answers, true, 1, {}},
+      {"neither member", nullptr, nullptr, false, 0, {"(defun f ())", "(f)", "(fail)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     *lisp_ = FakeLispState();
     lisp_->begun_answers = c.begun_answers;
     lisp_->evaluate_units = c.evaluate_units;
+    lisp_->offer_to_taker = c.offer_to_taker;
     lisp_->evaluate = [](const std::string& text) {
       if (text == "(fail)") throw HostError(host_error::kFailed, "; error: FAIL");
       return Value(text);
     };
-    BegunLispUnits begun(application_, units);
+    std::vector<std::optional<Value>> values(units.size());
+    std::vector<int> given(units.size(), 0);
+    BegunLispUnits begun(application_, units, [&](size_t k, std::optional<Value> value) {
+      values.at(k) = std::move(value);
+      ++given.at(k);
+    });
     ASSERT_EQ(lisp_->begun.size(), c.begun);
     if (c.begun) {
       EXPECT_EQ(lisp_->begun[0], (Value::Array{Value(Value::Array{Value("(defun f ())"), Value("(f)")}),
                                                Value(Value::Array{Value("(fail)")})}));
     }
     EXPECT_TRUE(lisp_->evaluated.empty()) << "nothing evaluated before Take";
-    EXPECT_EQ(begun.Take(), (std::vector<std::optional<Value>>{Value("(f)"), std::nullopt}));
+    begun.Take();
+    EXPECT_EQ(values, (std::vector<std::optional<Value>>{Value("(f)"), std::nullopt}));
+    EXPECT_EQ(given, (std::vector<int>{1, 1}));
     EXPECT_EQ(lisp_->evaluated, c.evaluated);
+  }
+}
+
+// The taker refuses what is no outcome of a unit begun, leaving it for the answers.
+TEST_F(VisualLispBridgeTest, TheUnitTakerRefusesWhatIsNoOutcome) {
+  lisp_->begun_answers = [](const Value::Array&) { return Value(); };
+  BegunLispUnits begun(application_, {{"(f)"}}, [](size_t, std::optional<Value>) { FAIL() << "nothing to give"; });
+  ASSERT_TRUE(lisp_->taker);
+  const Value outcome(Value::Array{Value(true), Value("(f)")});
+  for (std::vector<Value> offer : {std::vector<Value>{Value(int32_t{0}), Value("no outcome")},
+                                   std::vector<Value>{Value(int32_t{0}), Value(Value::Array{Value("(f)")})},
+                                   std::vector<Value>{Value(int32_t{1}), outcome},
+                                   std::vector<Value>{Value(int32_t{-1}), outcome},
+                                   std::vector<Value>{Value(int32_t{0})}}) {
+    const std::vector<Value> offered = offer;
+    EXPECT_THROW(lisp_->taker->CallMethod("Take", offer), HostError);
+    EXPECT_EQ(offer, offered) << "left as it was";
   }
 }
 

@@ -21,7 +21,7 @@ constexpr const char* kTempUcsName = "ZAV_TempUCS";
 constexpr double kShrinkFactor = 0.001;
 constexpr double kRestoreFactor = 1000.0;
 // Segmented outlines are evaluated ahead in blocks of this many, in loop order: enough to keep
-// the workers busy, few enough that the blocks' point texts stay small.
+// the workers busy, few enough that the blocks' polygons stay small.
 constexpr int32_t kOutlinesPerBlock = 256;
 
 // A named set that GetSelectionSet could not provide fails the statement that needs it.
@@ -98,7 +98,8 @@ class Run {
   };
 
   // Begins the members from `first` on, a block of them, and hands their units to the host: the
-  // host's calls for each on this thread, the AutoLISP in one request.
+  // host's calls for each on this thread, the AutoLISP in one request. Each polygon is told to
+  // the observer as soon as it is read.
   Block BeginBlock(int32_t first) {
     Block block{first, {}, std::nullopt};
     const int32_t end = std::min(outline_count_, first + kOutlinesPerBlock);
@@ -108,40 +109,26 @@ class Run {
       auto* outline = dynamic_cast<host::LwPolyline*>(begun.member.get());
       units.push_back(outline ? SegmentationUnit(*outline, parameters_.SplineSegDist) : std::nullopt);
     }
-    block.segmentation.emplace(lisp_application_, std::move(units));
-    return block;
-  }
-
-  // Gives the members from `first` on, the block read ahead, their segmented polygons. Meanwhile
-  // the block after it is read on the pool and the one after that evaluates on the host, while
-  // the loop works on this one.
-  void EvaluateAhead(int32_t first) {
-    if (!pool_) pool_ = std::make_unique<WorkerPool>(DefaultWorkerCount());
-    if (!reading_) ReadBlock(first);
-    Block block = std::move(*reading_);
-    reading_.reset();
-    std::vector<VertexList> polygons = block.segmentation->Take();
-    const int32_t end = first + static_cast<int32_t>(block.begun.size());
-    if (end < outline_count_) ReadBlock(end);
-    ahead_begin_ = first;
-    ahead_ = std::move(block.begun);
-    for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
-  }
-
-  // Begins reading the block from `first` on (the one evaluating on the host, or else one begun
-  // now), each polygon told to the observer as soon as it is read; then begins evaluating the
-  // block after it.
-  void ReadBlock(int32_t first) {
-    Block block = evaluating_ && evaluating_->first == first ? std::move(*evaluating_) : BeginBlock(first);
-    evaluating_.reset();
     BegunSegmentation::EachPolygon each;
     if (observer_) each = [observer = observer_, first](size_t k, const VertexList& polygon) {
       observer->PolygonAhead(first + static_cast<int32_t>(k), polygon);
     };
-    block.segmentation->Read(*pool_, std::move(each));
+    block.segmentation.emplace(lisp_application_, std::move(units), std::move(each));
+    return block;
+  }
+
+  // Gives the members from `first` on, the block evaluating on the host (or else one begun now),
+  // their segmented polygons; then begins evaluating the block after it, while the loop works
+  // on this one.
+  void EvaluateAhead(int32_t first) {
+    Block block = evaluating_ && evaluating_->first == first ? std::move(*evaluating_) : BeginBlock(first);
+    evaluating_.reset();
+    std::vector<VertexList> polygons = block.segmentation->Take();
     const int32_t end = first + static_cast<int32_t>(block.begun.size());
-    reading_.emplace(std::move(block));
     if (end < outline_count_) evaluating_.emplace(BeginBlock(end));
+    ahead_begin_ = first;
+    ahead_ = std::move(block.begun);
+    for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
   }
 
   // Whether member i of the outline set gave a polygon.
@@ -292,13 +279,10 @@ class Run {
   PresentMarkers present_;
   ScaledReferences shrunk_;
   int32_t outline_count_ = 0;
-  // Segmented. The pool reads the blocks' point texts; declared before the blocks, since a
-  // block being read waits for it as it goes.
-  std::unique_ptr<WorkerPool> pool_;
+  // Segmented.
   std::vector<Begun> ahead_;  // the members from ahead_begin_ on, evaluated ahead
   int32_t ahead_begin_ = 0;
-  std::optional<Block> reading_;     // the block after them, its point texts being read
-  std::optional<Block> evaluating_;  // the block after that, evaluating on the host
+  std::optional<Block> evaluating_;  // the block after them, evaluating on the host
 };
 
 }  // namespace

@@ -24,9 +24,10 @@ class RunObserver {
   // The polygon that the selections of the current outline use (fewer than three points: none).
   // It stays as it is through the outline's notices that follow, OutlineDone excepted.
   virtual void OutlinePolygon(const VertexList& /*polygon*/) {}
-  // Segmented: the polygon of member `index`, known ahead of that member's notices. Called on one
-  // of the run's worker threads while the run and other such notices go on, so an onlooker works
-  // there only on what belongs to that member.
+  // Segmented: the polygon of member `index`, known ahead of that member's notices. Called on the
+  // thread that read it (one of the host's, or the run's own) while the run and other such
+  // notices go on, so an onlooker works there only on what belongs to that member. Called again
+  // for a member whose evaluation had to be repeated: the later polygon stands.
   virtual void PolygonAhead(int32_t /*index*/, const VertexList& /*polygon*/) {}
   // A reference of the block lies inside the current outline.
   virtual void LabelFound(host::BlockReference& /*reference*/) {}

@@ -23,7 +23,11 @@ struct FakeLispState {
   // The answer of the object that BeginUnits(units) gives, to its member Answers; unset: the
   // document lacks BeginUnits.
   std::function<Value(const Value::Array& units)> begun_answers;
+  // Whether Answers first offers each outcome to the taker BeginUnits was given, as a host
+  // evaluating them does, leaving those it took empty.
+  bool offer_to_taker = false;
   std::vector<Value::Array> begun;  // the units of each BeginUnits, in order
+  std::shared_ptr<host::Automation> taker;  // of the last BeginUnits, none without
   std::vector<std::string> evaluated;  // texts handed to eval, in order
 };
 
@@ -50,9 +54,10 @@ class FakeVisualLisp : public host::Automation {
     }
     if (kind_ == Kind::kDocument && name == "BeginUnits" && state_->begun_answers) {
       state_->begun.push_back(arguments.at(0).AsArray());
+      state_->taker = arguments.size() > 1 ? arguments[1].AsObject() : nullptr;
       return Make(Kind::kBegunUnits);
     }
-    if (kind_ == Kind::kBegunUnits && name == "Answers") return state_->begun_answers(state_->begun.back());
+    if (kind_ == Kind::kBegunUnits && name == "Answers") return Answers();
     if (kind_ == Kind::kFunction && name == "funcall" && text_ == "read") {
       std::string text = arguments.at(0).AsText();
       if (text.empty()) throw HostError(host_error::kFailed, "nothing to read");
@@ -67,6 +72,18 @@ class FakeVisualLisp : public host::Automation {
   }
 
  private:
+  Value Answers() {
+    Value answer = state_->begun_answers(state_->begun.back());
+    if (!state_->offer_to_taker || !state_->taker) return answer;
+    Value::Array entries = answer.TakeArray();
+    for (size_t k = 0; k < entries.size(); ++k) {
+      std::vector<Value> offer{Value(static_cast<int32_t>(k)), std::move(entries[k])};
+      if (state_->taker->CallMethod("Take", offer).AsBool()) entries[k] = Value();
+      else entries[k] = std::move(offer[1]);
+    }
+    return Value(std::move(entries));
+  }
+
   Value Make(Kind kind, std::string text = "") {
     return Value(Value::Object(std::make_shared<FakeVisualLisp>(state_, kind, std::move(text))));
   }
