@@ -20,21 +20,21 @@ namespace {
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-using BoostPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using BoostBox = bg::model::box<BoostPoint>;
-// The tree holds a box with what a filter needs of the entity, so that a query's answer needs
-// no further lookups (on a large drawing each would miss the caches).
-using TreeValue = std::pair<BoostBox, IndexEntry>;
+// The tree holds each box in floats about an origin, with the item's position: 20 bytes a value
+// instead of 48. The boxes and the areas asked for are rounded alike, and rounding keeps order,
+// so every box that meets an area still does in floats; a query's candidates from the tree are
+// then tested on the item's own box, so the answer is exact.
+using TreePoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using TreeBox = bg::model::box<TreePoint>;
+using TreeValue = std::pair<TreeBox, uint32_t>;
 // Packed when built from all entities at once; quadratic splits for the few that come later.
 using Tree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 
 constexpr uint32_t kAbsent = std::numeric_limits<uint32_t>::max();
 // More pending changes than one in this many entities: the tree is packed again. Each pending
-// change keeps the item the tree holds (64 bytes): when all labels grow back at the end of a run
+// change keeps the box the tree holds (48 bytes): when all labels grow back at the end of a run
 // the list would reach this share of the items before the switch.
 constexpr std::size_t kRepackShare = 32;
-
-BoostBox ToBoost(const IndexBox& box) { return {{box.x0, box.y0}, {box.x1, box.y1}}; }
 
 // A box with a NaN side meets nothing; the tree must not see it.
 bool Usable(const IndexBox& box) {
@@ -50,13 +50,13 @@ struct SpatialIndex::State {
   // Grows by chunks: the few entities added during a run (marker copies) never make a copy of
   // all items, which on a large drawing would be the peak of the run's memory.
   ChunkedTable<IndexItem> items;
-  // Entities whose item the tree does not hold yet, with the item it holds for them (none for a
+  // Entities whose box the tree does not hold yet, with the box it holds for them (none for a
   // new entity). They go into the tree at the next query: one by one when few; when many, by
   // packing the whole tree again, which is cheaper than as many removals and insertions and
   // needs no record of each change.
   struct Pending {
     EntityId entity;
-    std::optional<IndexItem> in_tree;
+    std::optional<IndexBox> in_tree;
   };
   // By chunks too: it grows to its share of the items as all labels grow back, where a doubling
   // vector would hold its old and new storage at once at the end of a large run.
@@ -78,10 +78,10 @@ struct SpatialIndex::State {
     items.push_back(item);
     is_pending.push_back(false);
   }
-  void MarkPending(EntityId entity, std::optional<IndexItem> in_tree) {
+  void MarkPending(EntityId entity, std::optional<IndexBox> in_tree) {
     answer_known = false;
     const uint32_t position = slot[entity];
-    if (repack || is_pending[position]) return;  // the tree still holds the item it held before
+    if (repack || is_pending[position]) return;  // the tree still holds the box it held before
     if (pending.size() >= items.size() / kRepackShare) {
       repack = true;
       pending.Clear();
@@ -91,11 +91,21 @@ struct SpatialIndex::State {
     is_pending[position] = true;
     pending.push_back({entity, in_tree});
   }
+  // The tree's boxes are about this point: the mean centre of the items' boxes when packed, so
+  // that floats keep millimetres across a map at survey coordinates.
+  double origin_x = 0, origin_y = 0;
+
+  TreeBox ToTree(const IndexBox& box) const {
+    return {{static_cast<float>(box.x0 - origin_x), static_cast<float>(box.y0 - origin_y)},
+            {static_cast<float>(box.x1 - origin_x), static_cast<float>(box.y1 - origin_y)}};
+  }
+  TreeValue ValueAt(uint32_t position) const { return {ToTree(items[position].box), position}; }
+
   // Bulk loading packs the nodes. The values are made from the items as the tree takes them, by
-  // their positions: a copy of all values first would add half the index to the peak of a large
-  // drawing. The packing keeps an iterator and a point per value, so the iterator is a bare
-  // position (8 bytes) that reaches the items through the table this thread is packing.
-  static thread_local const ChunkedTable<IndexItem>* packing;
+  // their positions: a copy of all values first would add to the peak of a large drawing. The
+  // packing keeps an iterator and a point per value, so the iterator is a bare position that
+  // reaches the items through the state this thread is packing.
+  static thread_local const State* packing;
   template <class Positions>
   class ValueIterator
       : public boost::iterator_adaptor<ValueIterator<Positions>, Positions, TreeValue, boost::use_default, TreeValue> {
@@ -105,19 +115,31 @@ struct SpatialIndex::State {
 
    private:
     friend class boost::iterator_core_access;
-    TreeValue dereference() const {
-      const IndexItem& item = (*packing)[*this->base()];
-      return TreeValue(ToBoost(item.box), item.entry);
-    }
+    TreeValue dereference() const { return packing->ValueAt(*this->base()); }
   };
   template <class Positions>
   void PackFrom(Positions first, Positions last) {
-    packing = &items;
+    packing = this;
     tree = Tree(ValueIterator<Positions>(first), ValueIterator<Positions>(last));
     packing = nullptr;
   }
+  void PlaceOrigin() {
+    double sum_x = 0, sum_y = 0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const IndexBox& box = items[i].box;
+      const double x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      sum_x += x;
+      sum_y += y;
+      ++counted;
+    }
+    origin_x = counted ? sum_x / static_cast<double>(counted) : 0;
+    origin_y = counted ? sum_y / static_cast<double>(counted) : 0;
+  }
   void Pack() {
     tree = Tree();  // the old nodes go before the new ones are made
+    PlaceOrigin();
     const auto count = static_cast<uint32_t>(items.size());
     uint32_t first_unusable = 0;
     while (first_unusable < count && Usable(items[first_unusable].box)) ++first_unusable;
@@ -140,16 +162,16 @@ struct SpatialIndex::State {
     }
     for (std::size_t i = 0; i < pending.size(); ++i) {
       const Pending& p = pending[i];
-      if (p.in_tree && Usable(p.in_tree->box)) tree.remove(TreeValue(ToBoost(p.in_tree->box), p.in_tree->entry));
-      const IndexItem& item = items[slot[p.entity]];
-      if (Usable(item.box)) tree.insert(TreeValue(ToBoost(item.box), item.entry));
-      is_pending[slot[p.entity]] = false;
+      const uint32_t position = slot[p.entity];
+      if (p.in_tree && Usable(*p.in_tree)) tree.remove(TreeValue(ToTree(*p.in_tree), position));
+      if (Usable(items[position].box)) tree.insert(ValueAt(position));
+      is_pending[position] = false;
     }
     pending.ClearKeepingFirstChunk();  // a run adds a few at a time between queries
   }
 };
 
-thread_local const ChunkedTable<IndexItem>* SpatialIndex::State::packing = nullptr;
+thread_local const SpatialIndex::State* SpatialIndex::State::packing = nullptr;
 
 SpatialIndex::SpatialIndex() : state_(std::make_unique<State>()) {}
 SpatialIndex::~SpatialIndex() = default;
@@ -176,7 +198,7 @@ void SpatialIndex::SetBox(EntityId entity, const IndexBox& box) {
   State& s = *state_;
   IndexItem* item = s.Find(entity);
   if (!item || item->box == box) return;
-  s.MarkPending(entity, *item);
+  s.MarkPending(entity, item->box);
   item->box = box;
 }
 
@@ -184,8 +206,8 @@ void SpatialIndex::SetEntry(const IndexEntry& entry) {
   State& s = *state_;
   IndexItem* item = s.Find(entry.entity);
   if (!item || item->entry == entry) return;
-  s.MarkPending(entry.entity, *item);
-  item->entry = entry;
+  item->entry = entry;  // the tree holds only the box and the position
+  s.answer_known = false;
 }
 
 void SpatialIndex::Query(const IndexBox& area, std::vector<IndexItem>& candidates) const {
@@ -194,11 +216,9 @@ void SpatialIndex::Query(const IndexBox& area, std::vector<IndexItem>& candidate
     s.CatchUp();
     s.answer.clear();
     if (Usable(area)) {
-      s.tree.query(bgi::intersects(ToBoost(area)),
-                   boost::make_function_output_iterator([&](const TreeValue& value) {
-                     const BoostPoint& low = value.first.min_corner();
-                     const BoostPoint& high = value.first.max_corner();
-                     s.answer.push_back({{low.get<0>(), low.get<1>(), high.get<0>(), high.get<1>()}, value.second});
+      s.tree.query(bgi::intersects(s.ToTree(area)), boost::make_function_output_iterator([&](const TreeValue& value) {
+                     const IndexItem& item = s.items[value.second];
+                     if (item.box.Meets(area)) s.answer.push_back(item);
                    }));
     }
     s.answered_area = area;

@@ -1,7 +1,7 @@
-// The spatial index of a drawing's model space: boxes that contain the entities' extents, in a
-// Boost.Geometry R-tree (packed when built from the whole drawing), one box per entity, held with
-// what a selection filter needs of the entity. Queries give the candidates whose box meets an
-// area; exact tests are the caller's. Additions and changed boxes reach the tree at the next
+// The spatial index of a drawing's model space: boxes that contain the entities' extents, one
+// per entity, held with what a selection filter needs of the entity, and found through a
+// Boost.Geometry R-tree (packed when built from the whole drawing). Queries give the candidates
+// whose box meets an area; exact tests are the caller's. Additions and changed boxes reach the tree at the next
 // query, so that a batch of them (all labels growing at the end of a run) costs one packing.
 #pragma once
 

@@ -127,5 +127,42 @@ TEST_F(IndexAgainstList, EmptySmallAndDegenerate) {
   ExpectSameAnswers(20);
 }
 
+// At survey coordinates the smallest gaps between boxes are far below what the tree's own
+// numbers resolve: touching still counts and the least gap still parts them, for boxes added one
+// by one and for a packed tree.
+TEST_F(IndexAgainstList, GapsOfOneStepAtSurveyCoordinates) {
+  const double x = 32'512'345.678, y = 5'612'345.678;
+  const double after_x = std::nextafter(x, INFINITY), before_y = std::nextafter(y, -INFINITY);
+  Add(1, {x - 1, y - 1, x, y});
+  Add(2, {after_x, y, after_x + 1, y + 1});
+  Add(3, {x - 1, before_y - 1, x + 1, before_y});
+  struct Case {
+    IndexBox area;
+    std::vector<EntityId> found;
+  };
+  const std::vector<Case> cases = {
+      {{x, y, x, y}, {1}},
+      {{after_x, y, after_x, y}, {2}},
+      {{x, before_y, x, before_y}, {1, 3}},
+      {{after_x, std::nextafter(y, INFINITY), x + 2, y + 2}, {2}},
+      {{x - 2, y - 2, std::nextafter(x - 1, -INFINITY), y + 2}, {}},
+  };
+  auto expect_cases = [&] {
+    for (const Case& c : cases) {
+      std::vector<IndexItem> found;
+      index_.Query(c.area, found);
+      std::vector<EntityId> ids;
+      for (const auto& item : found) ids.push_back(item.entry.entity);
+      std::sort(ids.begin(), ids.end());
+      EXPECT_EQ(ids, c.found);
+    }
+  };
+  expect_cases();
+  std::vector<IndexItem> items;
+  for (const auto& [id, item] : list_) items.push_back({item.first, item.second});
+  index_.Build(items);
+  expect_cases();
+}
+
 }  // namespace
 }  // namespace zav::embedded
