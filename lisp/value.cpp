@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "lisp/copy_bytes.h"
 #include "lisp/lisp_error.h"
@@ -71,12 +72,57 @@ int64_t LiveDataBytes() { return live_bytes; }
 
 namespace {
 
+// The heap storage of the last long text let go on this thread, kept for the next text that
+// grows long: a text built up piece by piece, as the points of an outline are, would otherwise
+// pass through a dozen sizes each time, and the holes they leave among longer-lived blocks keep
+// the thread's heap from giving its memory back.
+constexpr size_t kSpareFrom = 16 * 1024;
+constexpr size_t kSpareUpTo = 4 * 1024 * 1024;
+thread_local char* spare_data = nullptr;
+thread_local size_t spare_capacity = 0;
+thread_local bool spare_drained = false;  // the thread is ending: storage goes back at once
+
+struct SpareDrain {
+  ~SpareDrain() {
+    spare_drained = true;
+    std::free(spare_data);
+    spare_data = nullptr;
+    spare_capacity = 0;
+  }
+};
+
+// Keeps `data` as the spare, or frees it.
+void LetGoOfText(char* data, size_t capacity) {
+  if (spare_drained || capacity < kSpareFrom || capacity > kSpareUpTo || capacity <= spare_capacity) {
+    std::free(data);
+    return;
+  }
+  thread_local SpareDrain drain;  // frees the spare when the thread ends
+  std::free(spare_data);
+  spare_data = data;
+  spare_capacity = capacity;
+}
+
 // Makes room for `extra` more bytes after `used`, keeping the bytes written so far. A text
-// on the heap grows by realloc, which moves the pages of a large one instead of copying it.
+// on the heap grows into the spare where it is large enough, else by realloc, which moves the
+// pages of a large one instead of copying it.
 void Reserve(StringBuffer& buffer, size_t extra) {
   if (buffer.capacity - buffer.used >= extra) return;
-  const size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
+  size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
   const bool on_heap = buffer.data != buffer.inline_data;
+  if (capacity >= kSpareFrom && spare_capacity >= capacity) {
+    char* spare = std::exchange(spare_data, nullptr);
+    capacity = std::exchange(spare_capacity, 0);
+    std::memcpy(spare, buffer.data, buffer.used);
+    if (on_heap) {
+      live_bytes -= static_cast<int64_t>(buffer.capacity);
+      std::free(buffer.data);
+    }
+    live_bytes += static_cast<int64_t>(capacity);
+    buffer.data = spare;
+    buffer.capacity = capacity;
+    return;
+  }
   void* data = on_heap ? std::realloc(buffer.data, capacity) : std::malloc(capacity);
   if (data == nullptr) throw std::bad_alloc();
   if (on_heap) {
@@ -132,7 +178,7 @@ namespace {
 void FreeBuffer(StringBuffer* buffer) {
   if (buffer->data != buffer->inline_data) {
     live_bytes -= static_cast<int64_t>(buffer->capacity);
-    std::free(buffer->data);
+    LetGoOfText(buffer->data, buffer->capacity);
   }
   delete buffer;
 }
