@@ -1,9 +1,11 @@
 #include "embedded/visual_lisp.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <future>
+#include <mutex>
 #include <new>
 #include <optional>
-#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,8 @@ struct WorkerInterpreter {
 // One document's AutoLISP namespace. Every object holding a value of it holds the namespace
 // too, since values refer to its symbols. The workers that evaluate units in parallel come
 // with the first such request and stay until the namespace goes. One request at a time uses the
-// namespace: a member waits in Use() until the units begun before it are done.
+// namespace, in the order they were made: a member waits in Use() until the units begun before it
+// are done.
 struct Namespace {
   explicit Namespace(std::shared_ptr<embedded::Drawing> shown) : drawing(std::move(shown)), view(drawing) {}
   ~Namespace() {
@@ -95,15 +98,39 @@ struct Namespace {
   lisp::Interpreter interpreter{&view};
   std::unique_ptr<WorkerPool> pool;
   std::vector<std::unique_ptr<WorkerInterpreter>> workers;  // by worker number, made on its thread
-  // Taken by each member while it uses the namespace, and by begun units until they are done (on
-  // the thread that evaluates them), hence a semaphore: released by another thread than took it.
-  std::binary_semaphore free{1};
+  // The turns at the namespace, served in the order they were drawn. Begun units draw theirs on
+  // the caller's thread, which goes on at once, and wait for it and pass it on the thread that
+  // evaluates them: units begun one after another queue up without holding up their caller.
+  class Turns {
+   public:
+    uint64_t Draw() {
+      std::lock_guard lock(mutex_);
+      return drawn_++;
+    }
+    void Await(uint64_t turn) {
+      std::unique_lock lock(mutex_);
+      passed_.wait(lock, [&] { return serving_ == turn; });
+    }
+    void Pass() {
+      {
+        std::lock_guard lock(mutex_);
+        ++serving_;
+      }
+      passed_.notify_all();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    uint64_t drawn_ = 0, serving_ = 0;
+  };
+  Turns turns;
 
   // Holds the namespace for a member of the caller's thread.
   class Use {
    public:
-    explicit Use(Namespace& space) : space_(space) { space_.free.acquire(); }
-    ~Use() { space_.free.release(); }
+    explicit Use(Namespace& space) : space_(space) { space_.turns.Await(space_.turns.Draw()); }
+    ~Use() { space_.turns.Pass(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
@@ -361,22 +388,47 @@ Value EvaluateUnits(const std::shared_ptr<Namespace>& space, const Value::Array&
   return Value(std::move(outcomes));
 }
 
+// Tells a taker that no more outcomes come ("Done"), however the units ended; what it answers
+// and whether it fails do not matter.
+void OffersEnded(host::Automation* taker) noexcept {
+  if (!taker) return;
+  try {
+    std::vector<Value> none;
+    taker->CallMethod("Done", none);
+  } catch (...) {
+    // Nothing more is offered all the same.
+  }
+}
+
 // Units begun by BeginUnits, evaluated on a thread of their own while the caller goes on; the
-// member "Answers" waits for them and gives what EvaluateUnits would have, once. Until then the
-// namespace is theirs: its other members wait.
+// member "Answers" waits for them and gives what EvaluateUnits would have, once. They take their
+// turn at the namespace as they are begun and keep it until they are done.
 class PendingUnitsObject : public host::Automation {
  public:
   PendingUnitsObject(std::shared_ptr<Namespace> space, Value units, std::shared_ptr<host::Automation> taker,
                      std::shared_ptr<FaultInjector> faults)
       : space_(std::move(space)), faults_(std::move(faults)) {
-    space_->free.acquire();  // released by the evaluating thread when it is done
-    answers_ = std::async(std::launch::async, [space = space_, units = std::move(units), taker = std::move(taker)]() {
-      struct Release {
-        Namespace& space;
-        ~Release() { space.free.release(); }
-      } release{*space};
-      return EvaluateUnits(space, units.AsArray(), taker);
-    });
+    const uint64_t turn = space_->turns.Draw();
+    try {
+      answers_ = std::async(std::launch::async, [space = space_, units = std::move(units), taker = std::move(taker),
+                                                 turn]() {
+        space->turns.Await(turn);
+        struct End {
+          Namespace& space;
+          host::Automation* taker;
+          ~End() {
+            space.turns.Pass();
+            OffersEnded(taker);
+          }
+        } end{*space, taker.get()};
+        return EvaluateUnits(space, units.AsArray(), taker);
+      });
+    } catch (...) {
+      // No thread to evaluate them: the turn is passed on, or those after it would wait forever.
+      space_->turns.Await(turn);
+      space_->turns.Pass();
+      throw;
+    }
   }
   Value GetProperty(const std::string& name) override { UnknownMember("begun AutoLISP units", name); }
   void PutProperty(const std::string& name, const Value&) override { UnknownMember("begun AutoLISP units", name); }

@@ -39,8 +39,11 @@ void RegisterVisualLisp(Application& application);
 // offered each unit's outcome as soon as the unit completes, on the thread that evaluated it:
 // "Take"(unit's place, outcome); when it answers true it has taken the outcome (it may move it
 // out of its argument) and Answers holds nothing in that unit's entry; when it answers otherwise
-// or fails, the outcome stays for Answers. Until the units are done, the namespace's other
-// members wait for them; the caller must not drop AutoLISP values of the namespace meanwhile.
+// or fails, the outcome stays for Answers. Once the units are done, or their evaluation ended
+// otherwise, the taker is told "Done"() (once, on the evaluating thread). Requests and members
+// use the namespace in the order they were made: units begun while others are not done wait
+// for them on their own thread, not on the caller's; a member waits for the units begun before
+// it. The caller must not drop AutoLISP values of the namespace while units are not done.
 // The drawing may be changed meanwhile by the thread that owns it (Drawing's rule for readers).
 // The members are fault-injection points: "VLApplication.ActiveDocument", "VLDocument.Functions",
 // "VLDocument.EvaluateUnits", "VLDocument.BeginUnits", "VLUnits.Answers", "VLFunctions.Item",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <string>
@@ -350,16 +351,21 @@ TEST_F(SegmentationOnTheEditorTest, BegunUnitsAnswerAsTogetherWhileTheDrawingGro
 }
 
 // Offered each unit's outcome as the unit completes, on the thread that evaluated it: takes
-// those of even units, declines the others (failing for every third).
+// those of even units, declines the others (failing for every third); counts the Done after them.
 class EvenUnitTaker : public host::Automation {
  public:
   Value GetProperty(const std::string& name) override { throw HostError(host_error::kNotFound, name); }
   void PutProperty(const std::string& name, const Value&) override { throw HostError(host_error::kNotFound, name); }
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
-    EXPECT_EQ(name, "Take");
-    const int32_t unit = arguments.at(0).AsInt32();
     std::lock_guard lock(mutex_);
-    EXPECT_NE(std::this_thread::get_id(), caller_) << "offered on the caller's thread";
+    EXPECT_NE(std::this_thread::get_id(), caller_) << "called on the caller's thread";
+    if (name == "Done") {
+      ++done_;
+      return Value();
+    }
+    EXPECT_EQ(name, "Take");
+    EXPECT_EQ(done_, 0) << "offered after Done";
+    const int32_t unit = arguments.at(0).AsInt32();
     if (unit % 3 == 1) throw HostError(host_error::kFailed, "declined by failing");
     if (unit % 2 == 1) return Value(false);
     taken_[unit] = std::move(arguments.at(1));
@@ -369,11 +375,16 @@ class EvenUnitTaker : public host::Automation {
     std::lock_guard lock(mutex_);
     return taken_;
   }
+  int Done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
 
  private:
   std::mutex mutex_;
   const std::thread::id caller_ = std::this_thread::get_id();
   std::map<int32_t, Value> taken_;
+  int done_ = 0;
 };
 
 // With a taker, the outcomes it takes leave their entries of the answers empty; those it
@@ -394,6 +405,7 @@ TEST_F(VisualLispTest, ATakerTakesTheOutcomesItWantsAsTheUnitsComplete) {
   std::vector<Value> none;
   const Value::Array answers = begun->CallMethod("Answers", none).AsArray();
   const std::map<int32_t, Value> taken = taker->Taken();
+  EXPECT_EQ(taker->Done(), 1);
   ASSERT_EQ(answers.size(), together.size());
   for (int32_t k = 0; k < static_cast<int32_t>(answers.size()); ++k) {
     SCOPED_TRACE(k);
@@ -407,6 +419,40 @@ TEST_F(VisualLispTest, ATakerTakesTheOutcomesItWantsAsTheUnitsComplete) {
   std::vector<Value> no_taker{Value(units), Value("a taker")};
   EXPECT_THAT([&] { document->CallMethod("BeginUnits", no_taker); },
               Throws<HostError>(Property(&HostError::Number, host_error::kInvalidArgument)));
+}
+
+// Holds each outcome offered to it until the test lets it go.
+class HoldingTaker : public host::Automation {
+ public:
+  Value GetProperty(const std::string& name) override { throw HostError(host_error::kNotFound, name); }
+  void PutProperty(const std::string& name, const Value&) override { throw HostError(host_error::kNotFound, name); }
+  Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    if (name == "Done") return Value();
+    let_go_.wait();
+    taken_ = std::move(arguments.at(1));
+    return Value(true);
+  }
+  std::latch let_go_{1};
+  Value taken_;
+};
+
+// Units begun while those begun before them are not done queue up behind them without holding
+// up the caller; they see what the earlier units left, and a member called meanwhile waits for
+// both.
+TEST_F(VisualLispTest, UnitsBegunOneAfterAnotherQueueUp) {
+  auto document = VL()->GetProperty("ActiveDocument").AsObject();
+  auto holding = std::make_shared<HoldingTaker>();
+  std::vector<Value> first{Value(Value::Array{Value(Value::Array{Value("(setq a 1)"), Value("(itoa a)")})}),
+                           Value(Value::Object(holding))};
+  auto earlier = document->CallMethod("BeginUnits", first).AsObject();
+  std::vector<Value> second{Value(Value::Array{Value(Value::Array{Value("(setq a (1+ a))"), Value("(itoa a)")})})};
+  auto later = document->CallMethod("BeginUnits", second).AsObject();  // the first still held
+  holding->let_go_.count_down();
+  EXPECT_EQ(Evaluate("a"), Value(int32_t{2}));
+  std::vector<Value> none;
+  EXPECT_EQ(later->CallMethod("Answers", none), Value(Value::Array{Value(Value::Array{Value(true), Value("2")})}));
+  EXPECT_EQ(earlier->CallMethod("Answers", none), Value(Value::Array{Value()}));
+  EXPECT_EQ(holding->taken_, Value(Value::Array{Value(true), Value("1")}));
 }
 
 TEST_F(VisualLispTest, EvaluateUnitsRefusesWhatIsNoArrayOfTexts) {

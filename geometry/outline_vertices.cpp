@@ -130,9 +130,14 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
 
 // A block's polygons as the host's threads read them.
 struct BegunSegmentation::Reading {
+  static constexpr size_t kNoUnit = static_cast<size_t>(-1);
   Reading(std::vector<std::optional<std::vector<std::string>>>& units, EachPolygon told)
-      : request(Gathered(units, outline_of)), polygons(units.size()), each(std::move(told)) {}
+      : unit_of(units.size(), kNoUnit), request(Gathered(units, outline_of)), polygons(units.size()),
+        each(std::move(told)) {
+    for (size_t k = 0; k < outline_of.size(); ++k) unit_of[outline_of[k]] = k;
+  }
   std::vector<size_t> outline_of;  // the outline of each unit begun
+  std::vector<size_t> unit_of;     // by outline: its unit, or kNoUnit
   std::vector<std::vector<std::string>> request;  // handed to the host as it begins
   std::vector<VertexList> polygons;
   EachPolygon each;
@@ -151,9 +156,10 @@ BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication
 BegunSegmentation::BegunSegmentation(BegunSegmentation&&) noexcept = default;
 BegunSegmentation::~BegunSegmentation() = default;
 
-std::vector<VertexList> BegunSegmentation::Take() {
-  begun_.Take();
-  return std::move(reading_->polygons);
+VertexList BegunSegmentation::Take(size_t outline) {
+  const size_t unit = reading_->unit_of[outline];
+  if (unit != Reading::kNoUnit) begun_.Await(unit);
+  return std::move(reading_->polygons[outline]);
 }
 
 VertexList GetOutlineVertices(host::HostDocument& document, const std::shared_ptr<host::HostApplication>& application,

@@ -40,7 +40,8 @@ std::vector<VertexList> SegmentedPolygons(const std::shared_ptr<host::HostApplic
 
 // The same begun, so that the caller works on while the host evaluates: each outline's point
 // text read into its polygon as soon as the host has it, on the host's thread that evaluated it
-// (BegunLispUnits, whose rules hold until Take), and the polygons taken. Never fails.
+// (BegunLispUnits, whose rules hold until every polygon is taken), and each polygon taken as soon
+// as it is read. Never fails.
 class BegunSegmentation {
  public:
   // Called for each outline of the block as soon as its polygon is read, on whichever thread
@@ -53,8 +54,8 @@ class BegunSegmentation {
   BegunSegmentation& operator=(BegunSegmentation&&) = delete;
   ~BegunSegmentation();  // waits for the host while it evaluates
 
-  // The polygons, once: waits for the host.
-  std::vector<VertexList> Take();
+  // The polygon of outline `outline`, once: waits for the host until it is read.
+  VertexList Take(size_t outline);
 
  private:
   struct Reading;

@@ -1,6 +1,8 @@
 #include "host/visual_lisp_bridge.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "common/errors.h"
@@ -71,23 +73,51 @@ std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
   return values;
 }
 
+}  // namespace
+
+// What the host's threads hand over, shared by the caller and the taker that the host calls.
+struct BegunLispUnits::Handover {
+  Handover(EachValue given_to, size_t units) : each(std::move(given_to)), given(units, false) {}
+  EachValue each;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<bool> given;  // by unit: given to `each` by the taker
+  bool ended = false;       // the host offers no more
+};
+
+namespace {
+
 // The taker that BeginUnits hands each unit's outcome to, on the host's thread that evaluated
-// it: "Take"(unit, outcome) gives the unit's value to `each` and answers true. Arguments of
-// another form fail, the outcome left as it was for the answers.
+// it: "Take"(unit, outcome) gives the unit's value to `each` and answers true; "Done"() says
+// that no more come. Arguments of another form fail, the outcome left as it was for the answers.
 class UnitTaker : public host::Automation {
  public:
-  UnitTaker(BegunLispUnits::EachValue each, size_t units) : each_(std::move(each)), units_(units) {}
+  explicit UnitTaker(std::shared_ptr<BegunLispUnits::Handover> handover) : handover_(std::move(handover)) {}
   Value GetProperty(const std::string& name) override { Unknown(name); }
   void PutProperty(const std::string& name, const Value&) override { Unknown(name); }
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
+    BegunLispUnits::Handover& h = *handover_;
+    if (name == "Done") {
+      {
+        std::lock_guard lock(h.mutex);
+        h.ended = true;
+      }
+      h.changed.notify_all();
+      return Value();
+    }
     if (name != "Take") Unknown(name);
     if (arguments.size() != 2) throw HostError(host_error::kInvalidArgument, "Take takes a unit and its outcome");
     const int32_t unit = arguments[0].AsInt32();
-    if (unit < 0 || static_cast<size_t>(unit) >= units_) {
+    if (unit < 0 || static_cast<size_t>(unit) >= h.given.size()) {
       throw HostError(host_error::kInvalidArgument, "Take of a unit not begun");
     }
     // Moved on: the text is let go on this thread, which made it.
-    each_(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
+    h.each(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
+    {
+      std::lock_guard lock(h.mutex);
+      h.given[static_cast<size_t>(unit)] = true;
+    }
+    h.changed.notify_all();
     return Value(true);
   }
 
@@ -95,8 +125,7 @@ class UnitTaker : public host::Automation {
   [[noreturn]] static void Unknown(const std::string& name) {
     throw HostError(host_error::kNotFound, "the unit taker has no member " + name);
   }
-  BegunLispUnits::EachValue each_;
-  size_t units_;
+  std::shared_ptr<BegunLispUnits::Handover> handover_;
 };
 
 }  // namespace
@@ -154,24 +183,38 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 
 BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& application,
                                std::vector<std::vector<std::string>> units, EachValue each)
-    : application_(application), units_(std::move(units)), each_(std::move(each)) {
+    : application_(application),
+      units_(std::move(units)),
+      handover_(std::make_shared<Handover>(std::move(each), units_.size())) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
-  mode.Step([&] {
-    begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(each_, units_.size())).AsObject();
-  });
+  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_)).AsObject(); });
+}
+
+void BegunLispUnits::Await(size_t unit) {
+  if (taken_) return;
+  if (begun_) {
+    std::unique_lock lock(handover_->mutex);
+    handover_->changed.wait(lock, [&] { return handover_->given[unit] || handover_->ended; });
+    if (handover_->given[unit]) return;
+  }
+  Take();
 }
 
 void BegunLispUnits::Take() {
+  if (taken_) return;
+  taken_ = true;
   if (begun_) {
     SkipAndContinue mode;  // answers that cannot be had: the units are evaluated again below
     std::vector<Value> no_arguments;
-    mode.Step([&] { GiveUnitValues(begun_->CallMethod("Answers", no_arguments), units_.size(), true, each_); });
+    mode.Step([&] {
+      GiveUnitValues(begun_->CallMethod("Answers", no_arguments), units_.size(), true, handover_->each);
+    });
     begun_.reset();
     if (!mode.Failed()) return;
   }
   std::vector<std::optional<Value>> values = TryEvaluateLispUnits(application_, units_);
-  for (size_t k = 0; k < values.size(); ++k) each_(k, std::move(values[k]));
+  for (size_t k = 0; k < values.size(); ++k) handover_->each(k, std::move(values[k]));
 }
 
 Value EvaluateLisp(const std::shared_ptr<host::HostApplication>& application, std::string_view text) {

@@ -48,16 +48,17 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 
 // Units as TryEvaluateLispUnits takes them, begun so that the host evaluates them while the caller
 // goes on, each value handed to `each` as soon as it is had: a host whose Visual LISP document
-// has the member "BeginUnits" starts them at once and hands each unit's outcome, as the unit
-// completes, to a taker object (member "Take"), which gives it to `each` on the host's thread
-// that evaluated it; the answer object's member "Answers" waits for them all and gives what no
-// taker took, which Take gives to `each` on the caller's thread. Where that member is missing or
-// fails, or the answers cannot be had, Take evaluates the units as TryEvaluateLispUnits does and
-// gives every value to `each` (again, for those given already: the later value stands). `each`
-// is called from several threads at once, never twice at once for one unit, and must not fail.
-// While units are begun and not taken, the caller leaves the drawing's entities that they read
-// as they are and does not use the AutoLISP namespace otherwise (its other members wait), nor
-// drops AutoLISP values of it. Never fails.
+// has the member "BeginUnits" starts them (after the units begun before them) and hands each
+// unit's outcome, as the unit completes, to a taker object (member "Take"), which gives it to
+// `each` on the host's thread that evaluated it; the taker is told "Done" once no more come. The
+// answer object's member "Answers" waits for them all and gives what no taker took, which Take
+// gives to `each` on the caller's thread. Where that member is missing or fails, or the answers
+// cannot be had, Take evaluates the units as TryEvaluateLispUnits does and gives every value to
+// `each` (again, for those given already: the later value stands). `each` is called from several
+// threads at once, never twice at once for one unit, and must not fail. While units are begun
+// and not taken, the caller leaves the drawing's entities that they read as they are, uses the
+// AutoLISP namespace only to begin more units (its other members wait) and drops no AutoLISP
+// values of it. Never fails.
 class BegunLispUnits {
  public:
   // The unit's place in the request and its value, none when it failed.
@@ -67,15 +68,22 @@ class BegunLispUnits {
                  EachValue each);
   BegunLispUnits(BegunLispUnits&&) = default;
   BegunLispUnits& operator=(BegunLispUnits&&) = default;
-  // Once: returns when every unit's value has been given to `each`, waiting for the host while
-  // it evaluates.
+  // Returns when unit `unit`'s value has been given to `each`: at once when it has, else once the
+  // host's thread gives it, or, where the host offers it no more, once Take has given the rest.
+  void Await(size_t unit);
+  // Returns when every unit's value has been given to `each`, waiting for the host while it
+  // evaluates. Later calls do nothing.
   void Take();
+
+  // What the host's threads hand over to the caller, through the taker.
+  struct Handover;
 
  private:
   std::shared_ptr<host::HostApplication> application_;
   std::vector<std::vector<std::string>> units_;  // for the evaluation without the host's request
-  EachValue each_;
+  std::shared_ptr<Handover> handover_;           // shared with the taker that the host calls
   std::shared_ptr<host::Automation> begun_;      // the host's request, none when it was not made
+  bool taken_ = false;
 };
 
 }  // namespace zav

@@ -143,9 +143,10 @@ TEST_F(VisualLispBridgeTest, UnitsTogetherInOneRequest) {
 }
 
 // Units begun ahead are answered by the host's request object, or taken one by one as the host
-// offers them; where the host lacks BeginUnits or its answers cannot be had, Take makes one
-// request at once, and where that fails too, goes one by one: each value given once, the same
-// values each way.
+// offers them; where the host lacks BeginUnits or its answers cannot be had, the first wait for
+// a unit the host did not give makes one request at once, and where that fails too, goes one by
+// one: each value given once, the same values each way, whether waited for unit by unit or all
+// at once.
 TEST_F(VisualLispBridgeTest, BegunUnitsFallBackToOneRequestThenOneByOne) {
   const std::vector<std::vector<std::string>> units = {{"(defun f ())", "(f)"}, {"(fail)"}};
   const Value answer(Value::Array{Value(Value::Array{Value(true), Value("(f)")}),
@@ -188,6 +189,10 @@ TEST_F(VisualLispBridgeTest, BegunUnitsFallBackToOneRequestThenOneByOne) {
                                                Value(Value::Array{Value("(fail)")})}));
     }
     EXPECT_TRUE(lisp_->evaluated.empty()) << "nothing evaluated before Take";
+    begun.Await(1);
+    EXPECT_EQ(values[1], std::nullopt);
+    EXPECT_EQ(given[1], 1);
+    begun.Await(0);
     begun.Take();
     EXPECT_EQ(values, (std::vector<std::optional<Value>>{Value("(f)"), std::nullopt}));
     EXPECT_EQ(given, (std::vector<int>{1, 1}));

@@ -20,8 +20,8 @@ constexpr const char* kTempUcsName = "ZAV_TempUCS";
 // the point it stands on even when its graphics reach beyond the outline.
 constexpr double kShrinkFactor = 0.001;
 constexpr double kRestoreFactor = 1000.0;
-// Segmented outlines are evaluated ahead in blocks of this many, in loop order: enough to keep
-// the workers busy, few enough that the blocks' polygons stay small.
+// Segmented outlines are begun on the host in blocks of this many, in loop order: enough to keep
+// the workers busy, few enough that a block's AutoLISP texts stay small.
 constexpr int32_t kOutlinesPerBlock = 256;
 
 // A named set that GetSelectionSet could not provide fails the statement that needs it.
@@ -45,9 +45,7 @@ class Run {
   void Execute() {
     SetUp();
     for (int32_t i = 0; i < outline_count_; ++i) {
-      if (parameters_.CalcSegmentierung && i == ahead_begin_ + static_cast<int32_t>(ahead_.size())) {
-        EvaluateAhead(i);
-      }
+      if (parameters_.CalcSegmentierung && (!working_ || i == working_->end())) EvaluateAhead(i);
       bool has_polygon = ProcessOutline(i);
       if (observer_) observer_->OutlineDone(i, outline_count_, has_polygon);
     }
@@ -95,6 +93,7 @@ class Run {
     int32_t first = 0;
     std::vector<Begun> begun;
     std::optional<BegunSegmentation> segmentation;
+    int32_t end() const { return first + static_cast<int32_t>(begun.size()); }
   };
 
   // Begins the members from `first` on, a block of them, and hands their units to the host: the
@@ -117,23 +116,28 @@ class Run {
     return block;
   }
 
-  // Gives the members from `first` on, the block evaluating on the host (or else one begun now),
-  // their segmented polygons; then begins evaluating the block after it, while the loop works
-  // on this one.
+  // Makes the members from `first` on, the block begun on the host (or else one begun now), the
+  // ones the loop works on, each polygon taken as the loop reaches it; and begins the block after
+  // them at once, so that the host takes it up as soon as it is through with this one.
   void EvaluateAhead(int32_t first) {
-    Block block = evaluating_ && evaluating_->first == first ? std::move(*evaluating_) : BeginBlock(first);
+    working_.reset();
+    working_.emplace(evaluating_ && evaluating_->first == first ? std::move(*evaluating_) : BeginBlock(first));
     evaluating_.reset();
-    std::vector<VertexList> polygons = block.segmentation->Take();
-    const int32_t end = first + static_cast<int32_t>(block.begun.size());
-    if (end < outline_count_) evaluating_.emplace(BeginBlock(end));
-    ahead_begin_ = first;
-    ahead_ = std::move(block.begun);
-    for (size_t k = 0; k < ahead_.size(); ++k) ahead_[k].polygon = std::move(polygons[k]);
+    if (working_->end() < outline_count_) evaluating_.emplace(BeginBlock(working_->end()));
+  }
+
+  // Member i of the block the loop works on, with its segmented polygon: waits for the host until
+  // the polygon is read.
+  Begun TakeAhead(int32_t i) {
+    const auto k = static_cast<size_t>(i - working_->first);
+    Begun begun = std::move(working_->begun[k]);
+    begun.polygon = working_->segmentation->Take(k);
+    return begun;
   }
 
   // Whether member i of the outline set gave a polygon.
   bool ProcessOutline(int32_t i) {
-    Begun begun = parameters_.CalcSegmentierung ? std::move(ahead_[i - ahead_begin_]) : Begin(i);
+    Begun begun = parameters_.CalcSegmentierung ? TakeAhead(i) : Begin(i);
     if (begun.member && observer_) observer_->OutlineBegun(i, *begun.member);
     auto outline = std::dynamic_pointer_cast<host::LwPolyline>(begun.member);
     if (!outline) return false;
@@ -280,9 +284,8 @@ class Run {
   ScaledReferences shrunk_;
   int32_t outline_count_ = 0;
   // Segmented.
-  std::vector<Begun> ahead_;  // the members from ahead_begin_ on, evaluated ahead
-  int32_t ahead_begin_ = 0;
-  std::optional<Block> evaluating_;  // the block after them, evaluating on the host
+  std::optional<Block> working_;     // the block the loop works on
+  std::optional<Block> evaluating_;  // the block after it, begun on the host
 };
 
 }  // namespace

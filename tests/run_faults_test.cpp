@@ -87,9 +87,10 @@ TEST(RunFaultsTest, TheSweptMembersAreWhatARunCalls) {
                              "Entity.Copy", "Attribute.SetTextString"})
     EXPECT_NE(std::find(members.begin(), members.end(), member), members.end()) << member;
   // Segmented, the outlines' points come from the Visual LISP object: one request per block of
-  // outlines begun ahead, or made at once where that fails, or one by one where both fail.
+  // outlines begun ahead (each point text taken as it completes, so that the answers are not
+  // asked for), or made at once where that fails, or one by one where both fail.
   const std::vector<std::string> segmented = RunMembers(Segmented());
-  for (const char* member : {"Application.GetInterfaceObject", "VLDocument.BeginUnits", "VLUnits.Answers"})
+  for (const char* member : {"Application.GetInterfaceObject", "VLDocument.BeginUnits"})
     EXPECT_NE(std::find(segmented.begin(), segmented.end(), member), segmented.end()) << member;
   const std::vector<std::string> together = RunMembers(Segmented(), Evaluation::kTogether);
   EXPECT_NE(std::find(together.begin(), together.end(), "VLDocument.EvaluateUnits"), together.end());

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct FakeLispState {
   // The answer of the object that BeginUnits(units) gives, to its member Answers; unset: the
   // document lacks BeginUnits.
   std::function<Value(const Value::Array& units)> begun_answers;
-  // Whether Answers first offers each outcome to the taker BeginUnits was given, as a host
-  // evaluating them does, leaving those it took empty.
+  // Whether BeginUnits offers each outcome to the taker it was given, as a host that evaluates
+  // them at once does, Answers then leaving those it took empty. Either way the taker is told
+  // Done before BeginUnits returns.
   bool offer_to_taker = false;
   std::vector<Value::Array> begun;  // the units of each BeginUnits, in order
   std::shared_ptr<host::Automation> taker;  // of the last BeginUnits, none without
@@ -55,7 +57,9 @@ class FakeVisualLisp : public host::Automation {
     if (kind_ == Kind::kDocument && name == "BeginUnits" && state_->begun_answers) {
       state_->begun.push_back(arguments.at(0).AsArray());
       state_->taker = arguments.size() > 1 ? arguments[1].AsObject() : nullptr;
-      return Make(Kind::kBegunUnits);
+      auto begun = std::make_shared<FakeVisualLisp>(state_, Kind::kBegunUnits);
+      if (state_->taker) begun->OfferToTaker();
+      return Value(Value::Object(std::move(begun)));
     }
     if (kind_ == Kind::kBegunUnits && name == "Answers") return Answers();
     if (kind_ == Kind::kFunction && name == "funcall" && text_ == "read") {
@@ -72,16 +76,23 @@ class FakeVisualLisp : public host::Automation {
   }
 
  private:
-  Value Answers() {
-    Value answer = state_->begun_answers(state_->begun.back());
-    if (!state_->offer_to_taker || !state_->taker) return answer;
-    Value::Array entries = answer.TakeArray();
-    for (size_t k = 0; k < entries.size(); ++k) {
-      std::vector<Value> offer{Value(static_cast<int32_t>(k)), std::move(entries[k])};
-      if (state_->taker->CallMethod("Take", offer).AsBool()) entries[k] = Value();
-      else entries[k] = std::move(offer[1]);
+  void OfferToTaker() {
+    if (state_->offer_to_taker) {
+      Value::Array entries = state_->begun_answers(state_->begun.back()).TakeArray();
+      for (size_t k = 0; k < entries.size(); ++k) {
+        std::vector<Value> offer{Value(static_cast<int32_t>(k)), std::move(entries[k])};
+        if (state_->taker->CallMethod("Take", offer).AsBool()) entries[k] = Value();
+        else entries[k] = std::move(offer[1]);
+      }
+      kept_answer_ = Value(std::move(entries));
     }
-    return Value(std::move(entries));
+    std::vector<Value> none;
+    state_->taker->CallMethod("Done", none);
+  }
+
+  Value Answers() {
+    if (kept_answer_) return std::move(*kept_answer_);
+    return state_->begun_answers(state_->begun.back());
   }
 
   Value Make(Kind kind, std::string text = "") {
@@ -91,6 +102,7 @@ class FakeVisualLisp : public host::Automation {
   std::shared_ptr<FakeLispState> state_;
   Kind kind_;
   std::string text_;
+  std::optional<Value> kept_answer_;  // what the taker left of the begun units' answer
 };
 
 }  // namespace zav::testing
