@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <latch>
 #include <map>
@@ -348,6 +350,38 @@ TEST_F(SegmentationOnTheEditorTest, BegunUnitsAnswerAsTogetherWhileTheDrawingGro
   // Units begun and never asked for are waited for when their object goes.
   document->CallMethod("BeginUnits", arguments);
   EXPECT_EQ(Evaluate("a"), together.AsArray().back().AsArray()[1]);
+}
+
+// The host's threads read only a few polygons past the one the caller takes, however slowly it
+// takes them, and each polygon is that of its outline.
+TEST_F(SegmentationOnTheEditorTest, BegunPolygonsAreReadOnlyAFewAheadOfTheCaller) {
+  constexpr size_t kOutlines = 150;
+  std::vector<std::optional<std::vector<std::string>>> units;
+  for (size_t k = 0; k < kOutlines; ++k) {
+    const double x = 100.0 * static_cast<double>(k);
+    const EntityId outline = build_.Polyline("PARZELLEN", {{x, 0}, {x + 10, 0}, {x + 10, 10}, {x, 10}});
+    units.push_back(std::vector<std::string>{
+        SegmentationFunctionText(drawing_->HandleText(outline), 0.1, drawing_->Path(outline)->Length()),
+        std::string(kSegmentationCallText)});
+  }
+  std::mutex mutex;
+  size_t read = 0, taken = 0, most_ahead = 0;
+  BegunSegmentation begun(app_, std::move(units), [&](size_t, const VertexList&) {
+    std::lock_guard lock(mutex);
+    most_ahead = std::max(most_ahead, ++read - taken);
+  });
+  for (size_t k = 0; k < kOutlines; ++k) {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    const VertexList polygon = begun.Take(k);
+    ASSERT_GE(polygon.size(), 3u * 399u);
+    EXPECT_DOUBLE_EQ(polygon[0], 100.0 * static_cast<double>(k));
+    std::lock_guard lock(mutex);
+    ++taken;
+  }
+  // The allowance past the one taken, the last outline (which may be read first), and one more
+  // for each thread of the host, which reads its polygon before it waits.
+  EXPECT_LE(most_ahead, BegunSegmentation::kPolygonsAhead + 1 + DefaultWorkerCount() + 1);
+  EXPECT_GT(most_ahead, 1u) << "read ahead at all";
 }
 
 // Offered each unit's outcome as the unit completes, on the thread that evaluated it: takes

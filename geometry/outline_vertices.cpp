@@ -151,7 +151,7 @@ BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication
         VertexList& polygon = reading->polygons[outline] = PolygonOf(value);
         value.reset();  // the text goes as soon as it is read, on the thread that made it
         if (reading->each) reading->each(outline, polygon);
-      }) {}
+      }, kPolygonsAhead) {}
 
 BegunSegmentation::BegunSegmentation(BegunSegmentation&&) noexcept = default;
 BegunSegmentation::~BegunSegmentation() = default;

@@ -47,6 +47,10 @@ class BegunSegmentation {
   // Called for each outline of the block as soon as its polygon is read, on whichever thread
   // read it: the outline's place in the block and its polygon (empty when it gave none).
   using EachPolygon = std::function<void(size_t outline, const VertexList& polygon)>;
+  // How many polygons the host's threads may read past the one last taken: enough that they
+  // seldom wait, few enough that the polygons read and not yet used stay small, and with them
+  // the holes they leave in those threads' heaps once they are let go.
+  static constexpr size_t kPolygonsAhead = 32;
 
   BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
                     std::vector<std::optional<std::vector<std::string>>> units, EachPolygon each = {});

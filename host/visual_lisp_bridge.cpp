@@ -1,8 +1,10 @@
 #include "host/visual_lisp_bridge.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -77,12 +79,31 @@ std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
 
 // What the host's threads hand over, shared by the caller and the taker that the host calls.
 struct BegunLispUnits::Handover {
-  Handover(EachValue given_to, size_t units) : each(std::move(given_to)), given(units, false) {}
+  Handover(EachValue given_to, size_t units, size_t most_ahead)
+      : each(std::move(given_to)), given(units, false), ahead(most_ahead) {}
+  const std::thread::id caller = std::this_thread::get_id();
   EachValue each;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<bool> given;  // by unit: given to `each` by the taker
   bool ended = false;       // the host offers no more
+  const size_t ahead;       // 0: the host's threads are never held back
+  size_t awaited = 0;       // the last unit the caller waited for
+  bool held_back = true;    // false once the caller waits for them all, or leaves
+
+  // Waits while `unit` lies too far ahead of the caller; never on the caller's own thread, where
+  // a host may offer outcomes too.
+  void HoldBack(std::unique_lock<std::mutex>& lock, size_t unit) {
+    if (ahead == 0 || unit + 1 == given.size() || std::this_thread::get_id() == caller) return;
+    changed.wait(lock, [&] { return !held_back || unit < awaited + ahead; });
+  }
+  void LetRun() {
+    {
+      std::lock_guard lock(mutex);
+      held_back = false;
+    }
+    changed.notify_all();
+  }
 };
 
 namespace {
@@ -113,11 +134,10 @@ class UnitTaker : public host::Automation {
     }
     // Moved on: the text is let go on this thread, which made it.
     h.each(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
-    {
-      std::lock_guard lock(h.mutex);
-      h.given[static_cast<size_t>(unit)] = true;
-    }
+    std::unique_lock lock(h.mutex);
+    h.given[static_cast<size_t>(unit)] = true;
     h.changed.notify_all();
+    h.HoldBack(lock, static_cast<size_t>(unit));
     return Value(true);
   }
 
@@ -182,19 +202,25 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 }
 
 BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& application,
-                               std::vector<std::vector<std::string>> units, EachValue each)
+                               std::vector<std::vector<std::string>> units, EachValue each, size_t ahead)
     : application_(application),
       units_(std::move(units)),
-      handover_(std::make_shared<Handover>(std::move(each), units_.size())) {
+      handover_(std::make_shared<Handover>(std::move(each), units_.size(), ahead)) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
   mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_)).AsObject(); });
+}
+
+BegunLispUnits::~BegunLispUnits() {
+  if (handover_) handover_->LetRun();
 }
 
 void BegunLispUnits::Await(size_t unit) {
   if (taken_) return;
   if (begun_) {
     std::unique_lock lock(handover_->mutex);
+    handover_->awaited = std::max(handover_->awaited, unit);
+    handover_->changed.notify_all();
     handover_->changed.wait(lock, [&] { return handover_->given[unit] || handover_->ended; });
     if (handover_->given[unit]) return;
   }
@@ -204,6 +230,7 @@ void BegunLispUnits::Await(size_t unit) {
 void BegunLispUnits::Take() {
   if (taken_) return;
   taken_ = true;
+  handover_->LetRun();
   if (begun_) {
     SkipAndContinue mode;  // answers that cannot be had: the units are evaluated again below
     std::vector<Value> no_arguments;

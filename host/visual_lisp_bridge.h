@@ -55,7 +55,10 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 // gives to `each` on the caller's thread. Where that member is missing or fails, or the answers
 // cannot be had, Take evaluates the units as TryEvaluateLispUnits does and gives every value to
 // `each` (again, for those given already: the later value stands). `each` is called from several
-// threads at once, never twice at once for one unit, and must not fail. While units are begun
+// threads at once, never twice at once for one unit, and must not fail. With `ahead`, a host's
+// thread that has given a unit more than `ahead` places past the last one awaited waits until
+// the caller catches up (the last unit excepted, which a host may take up first), so that the
+// values given and not yet used stay few. While units are begun
 // and not taken, the caller leaves the drawing's entities that they read as they are, uses the
 // AutoLISP namespace only to begin more units (its other members wait) and drops no AutoLISP
 // values of it. Never fails.
@@ -65,14 +68,15 @@ class BegunLispUnits {
   using EachValue = std::function<void(size_t unit, std::optional<Value> value)>;
 
   BegunLispUnits(const std::shared_ptr<host::HostApplication>& application, std::vector<std::vector<std::string>> units,
-                 EachValue each);
+                 EachValue each, size_t ahead = 0);
   BegunLispUnits(BegunLispUnits&&) = default;
   BegunLispUnits& operator=(BegunLispUnits&&) = default;
+  ~BegunLispUnits();  // lets the host's threads run on, then waits for the host while it evaluates
   // Returns when unit `unit`'s value has been given to `each`: at once when it has, else once the
   // host's thread gives it, or, where the host offers it no more, once Take has given the rest.
   void Await(size_t unit);
   // Returns when every unit's value has been given to `each`, waiting for the host while it
-  // evaluates. Later calls do nothing.
+  // evaluates (its threads no longer held back). Later calls do nothing.
   void Take();
 
   // What the host's threads hand over to the caller, through the taker.
