@@ -39,6 +39,14 @@ std::pair<double, size_t> ReadPart(std::string_view text, size_t start) {
   return {LeadingNumber(text.substr(start, end == kLast ? kLast : end - start)), end};
 }
 
+// Room for `values` numbers, in steps of 8 KB: polygons read on one thread and let go on
+// another, out of order, then leave holes of a few sizes that the next polygons fit into, where
+// exact sizes would leave the thread's heap growing around holes a little too small.
+size_t StorageFor(size_t values) {
+  constexpr size_t kStep = 8 * 1024 / sizeof(double);
+  return (values + kStep - 1) / kStep * kStep;
+}
+
 }  // namespace
 
 VertexList ParsePointText(std::string_view text) {
@@ -46,7 +54,7 @@ VertexList ParsePointText(std::string_view text) {
   if (text.empty()) return points;
   text.remove_prefix(1);
   const size_t parts = Semicolons(text) + 1;
-  points.reserve(3 * (parts / 2));
+  points.reserve(StorageFor(3 * (parts / 2)));
   for (size_t start = 0;;) {
     const auto [x, x_end] = ReadPart(text, start);
     if (x_end == kLast) break;

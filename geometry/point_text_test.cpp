@@ -27,7 +27,8 @@ TEST(PointText, PartsBetweenSemicolonsReadInPairs) {
     SCOPED_TRACE(c.name);
     const VertexList points = ParsePointText(c.text);
     EXPECT_EQ(points, c.points);
-    EXPECT_EQ(points.capacity(), points.size());  // counted ahead: no room wasted on long texts
+    // Counted ahead: room for all at once, less than a step of 8 KB more.
+    EXPECT_LT(points.capacity() - points.size(), 8 * 1024 / sizeof(double));
   }
 }
 
