@@ -1,6 +1,5 @@
 #include "host/visual_lisp_bridge.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -84,25 +83,35 @@ struct BegunLispUnits::Handover {
   const std::thread::id caller = std::this_thread::get_id();
   EachValue each;
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable given_or_ended;  // the caller waits on it
+  std::condition_variable caught_up;       // the host's threads held back wait on it
   std::vector<bool> given;  // by unit: given to `each` by the taker
   bool ended = false;       // the host offers no more
   const size_t ahead;       // 0: the host's threads are never held back
   size_t awaited = 0;       // the last unit the caller waited for
   bool held_back = true;    // false once the caller waits for them all, or leaves
+  int holding = 0;          // host threads held back now
 
   // Waits while `unit` lies too far ahead of the caller; never on the caller's own thread, where
   // a host may offer outcomes too.
   void HoldBack(std::unique_lock<std::mutex>& lock, size_t unit) {
     if (ahead == 0 || unit + 1 == given.size() || std::this_thread::get_id() == caller) return;
-    changed.wait(lock, [&] { return !held_back || unit < awaited + ahead; });
+    ++holding;
+    caught_up.wait(lock, [&] { return !held_back || unit < awaited + ahead; });
+    --holding;
+  }
+  // The caller waits for `unit` now: those held back behind it may go on.
+  void Awaiting(size_t unit) {
+    if (unit <= awaited) return;
+    awaited = unit;
+    if (holding > 0) caught_up.notify_all();
   }
   void LetRun() {
     {
       std::lock_guard lock(mutex);
       held_back = false;
     }
-    changed.notify_all();
+    caught_up.notify_all();
   }
 };
 
@@ -123,7 +132,7 @@ class UnitTaker : public host::Automation {
         std::lock_guard lock(h.mutex);
         h.ended = true;
       }
-      h.changed.notify_all();
+      h.given_or_ended.notify_all();
       return Value();
     }
     if (name != "Take") Unknown(name);
@@ -136,7 +145,7 @@ class UnitTaker : public host::Automation {
     h.each(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
     std::unique_lock lock(h.mutex);
     h.given[static_cast<size_t>(unit)] = true;
-    h.changed.notify_all();
+    h.given_or_ended.notify_all();
     h.HoldBack(lock, static_cast<size_t>(unit));
     return Value(true);
   }
@@ -219,9 +228,8 @@ void BegunLispUnits::Await(size_t unit) {
   if (taken_) return;
   if (begun_) {
     std::unique_lock lock(handover_->mutex);
-    handover_->awaited = std::max(handover_->awaited, unit);
-    handover_->changed.notify_all();
-    handover_->changed.wait(lock, [&] { return handover_->given[unit] || handover_->ended; });
+    handover_->Awaiting(unit);
+    handover_->given_or_ended.wait(lock, [&] { return handover_->given[unit] || handover_->ended; });
     if (handover_->given[unit]) return;
   }
   Take();
