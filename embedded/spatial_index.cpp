@@ -67,6 +67,7 @@ struct SpatialIndex::State {
   IndexBox answered_area;
   bool answer_known = false;
   std::vector<IndexItem> answer;
+  std::vector<uint32_t> positions;  // of the tree's candidates, while a query is answered
 
   IndexItem* Find(EntityId entity) {
     if (entity >= slot.size() || slot[entity] == kAbsent) return nullptr;
@@ -216,10 +217,17 @@ void SpatialIndex::Query(const IndexBox& area, std::vector<IndexItem>& candidate
     s.CatchUp();
     s.answer.clear();
     if (Usable(area)) {
+      // The tree's candidates first, their items asked for from memory at once, then tested:
+      // on a large drawing each item is far from the last, and the fetches then overlap.
+      s.positions.clear();
       s.tree.query(bgi::intersects(s.ToTree(area)), boost::make_function_output_iterator([&](const TreeValue& value) {
-                     const IndexItem& item = s.items[value.second];
-                     if (item.box.Meets(area)) s.answer.push_back(item);
+                     s.positions.push_back(value.second);
+                     __builtin_prefetch(&s.items[value.second]);
                    }));
+      for (uint32_t position : s.positions) {
+        const IndexItem& item = s.items[position];
+        if (item.box.Meets(area)) s.answer.push_back(item);
+      }
     }
     s.answered_area = area;
     s.answer_known = true;

@@ -70,7 +70,7 @@ class BegunLispUnits {
   BegunLispUnits(const std::shared_ptr<host::HostApplication>& application, std::vector<std::vector<std::string>> units,
                  EachValue each, size_t ahead = 0);
   BegunLispUnits(BegunLispUnits&&) = default;
-  BegunLispUnits& operator=(BegunLispUnits&&) = default;
+  BegunLispUnits& operator=(BegunLispUnits&&) = delete;  // the host may be at work for the one replaced
   ~BegunLispUnits();  // lets the host's threads run on, then waits for the host while it evaluates
   // Returns when unit `unit`'s value has been given to `each`: at once when it has, else once the
   // host's thread gives it, or, where the host offers it no more, once Take has given the rest.
