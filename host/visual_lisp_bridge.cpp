@@ -1,14 +1,12 @@
 #include "host/visual_lisp_bridge.h"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/skip_and_continue.h"
 #include "common/text.h"
+#include "host/unit_handover.h"
 
 namespace zav {
 
@@ -78,41 +76,9 @@ std::vector<std::optional<Value>> UnitValues(Value answer, size_t units) {
 
 // What the host's threads hand over, shared by the caller and the taker that the host calls.
 struct BegunLispUnits::Handover {
-  Handover(EachValue given_to, size_t units, size_t most_ahead)
-      : each(std::move(given_to)), given(units, false), ahead(most_ahead) {}
-  const std::thread::id caller = std::this_thread::get_id();
+  Handover(EachValue given_to, size_t count, size_t ahead) : each(std::move(given_to)), units(count, ahead) {}
   EachValue each;
-  std::mutex mutex;
-  std::condition_variable given_or_ended;  // the caller waits on it
-  std::condition_variable caught_up;       // the host's threads held back wait on it
-  std::vector<bool> given;  // by unit: given to `each` by the taker
-  bool ended = false;       // the host offers no more
-  const size_t ahead;       // 0: the host's threads are never held back
-  size_t awaited = 0;       // the last unit the caller waited for
-  bool held_back = true;    // false once the caller waits for them all, or leaves
-  int holding = 0;          // host threads held back now
-
-  // Waits while `unit` lies too far ahead of the caller; never on the caller's own thread, where
-  // a host may offer outcomes too.
-  void HoldBack(std::unique_lock<std::mutex>& lock, size_t unit) {
-    if (ahead == 0 || unit + 1 == given.size() || std::this_thread::get_id() == caller) return;
-    ++holding;
-    caught_up.wait(lock, [&] { return !held_back || unit < awaited + ahead; });
-    --holding;
-  }
-  // The caller waits for `unit` now: those held back behind it may go on.
-  void Awaiting(size_t unit) {
-    if (unit <= awaited) return;
-    awaited = unit;
-    if (holding > 0) caught_up.notify_all();
-  }
-  void LetRun() {
-    {
-      std::lock_guard lock(mutex);
-      held_back = false;
-    }
-    caught_up.notify_all();
-  }
+  UnitHandover units;
 };
 
 namespace {
@@ -122,31 +88,25 @@ namespace {
 // that no more come. Arguments of another form fail, the outcome left as it was for the answers.
 class UnitTaker : public host::Automation {
  public:
-  explicit UnitTaker(std::shared_ptr<BegunLispUnits::Handover> handover) : handover_(std::move(handover)) {}
+  UnitTaker(std::shared_ptr<BegunLispUnits::Handover> handover, size_t units)
+      : handover_(std::move(handover)), units_(units) {}
   Value GetProperty(const std::string& name) override { Unknown(name); }
   void PutProperty(const std::string& name, const Value&) override { Unknown(name); }
   Value CallMethod(const std::string& name, std::vector<Value>& arguments) override {
     BegunLispUnits::Handover& h = *handover_;
     if (name == "Done") {
-      {
-        std::lock_guard lock(h.mutex);
-        h.ended = true;
-      }
-      h.given_or_ended.notify_all();
+      h.units.Ended();
       return Value();
     }
     if (name != "Take") Unknown(name);
     if (arguments.size() != 2) throw HostError(host_error::kInvalidArgument, "Take takes a unit and its outcome");
     const int32_t unit = arguments[0].AsInt32();
-    if (unit < 0 || static_cast<size_t>(unit) >= h.given.size()) {
+    if (unit < 0 || static_cast<size_t>(unit) >= units_) {
       throw HostError(host_error::kInvalidArgument, "Take of a unit not begun");
     }
     // Moved on: the text is let go on this thread, which made it.
     h.each(static_cast<size_t>(unit), OutcomeValue(arguments[1]));
-    std::unique_lock lock(h.mutex);
-    h.given[static_cast<size_t>(unit)] = true;
-    h.given_or_ended.notify_all();
-    h.HoldBack(lock, static_cast<size_t>(unit));
+    h.units.Given(static_cast<size_t>(unit));
     return Value(true);
   }
 
@@ -155,6 +115,7 @@ class UnitTaker : public host::Automation {
     throw HostError(host_error::kNotFound, "the unit taker has no member " + name);
   }
   std::shared_ptr<BegunLispUnits::Handover> handover_;
+  size_t units_;
 };
 
 }  // namespace
@@ -217,28 +178,23 @@ BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& app
       handover_(std::make_shared<Handover>(std::move(each), units_.size(), ahead)) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
-  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_)).AsObject(); });
+  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_, units_.size())).AsObject(); });
 }
 
 BegunLispUnits::~BegunLispUnits() {
-  if (handover_) handover_->LetRun();
+  if (handover_) handover_->units.LetRun();
 }
 
 void BegunLispUnits::Await(size_t unit) {
   if (taken_) return;
-  if (begun_) {
-    std::unique_lock lock(handover_->mutex);
-    handover_->Awaiting(unit);
-    handover_->given_or_ended.wait(lock, [&] { return handover_->given[unit] || handover_->ended; });
-    if (handover_->given[unit]) return;
-  }
+  if (begun_ && handover_->units.AwaitGiven(unit)) return;
   Take();
 }
 
 void BegunLispUnits::Take() {
   if (taken_) return;
   taken_ = true;
-  handover_->LetRun();
+  handover_->units.LetRun();
   if (begun_) {
     SkipAndContinue mode;  // answers that cannot be had: the units are evaluated again below
     std::vector<Value> no_arguments;
