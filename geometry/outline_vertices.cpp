@@ -146,12 +146,15 @@ struct BegunSegmentation::Reading {
 BegunSegmentation::BegunSegmentation(const std::shared_ptr<host::HostApplication>& application,
                                      std::vector<std::optional<std::vector<std::string>>> units, EachPolygon each)
     : reading_(std::make_unique<Reading>(units, std::move(each))),
-      begun_(application, std::move(reading_->request), [reading = reading_.get()](size_t k, std::optional<Value> value) {
-        const size_t outline = reading->outline_of[k];
-        VertexList& polygon = reading->polygons[outline] = PolygonOf(value);
-        value.reset();  // the text goes as soon as it is read, on the thread that made it
-        if (reading->each) reading->each(outline, polygon);
-      }, kPolygonsAhead) {}
+      begun_(
+          application, std::move(reading_->request),
+          [reading = reading_.get()](size_t k, std::optional<Value> value) {
+            const size_t outline = reading->outline_of[k];
+            VertexList& polygon = reading->polygons[outline] = PolygonOf(value);
+            value.reset();  // the text goes as soon as it is read, on the thread that made it
+            if (reading->each) reading->each(outline, polygon);
+          },
+          kPolygonsAhead) {}
 
 BegunSegmentation::BegunSegmentation(BegunSegmentation&&) noexcept = default;
 BegunSegmentation::~BegunSegmentation() = default;

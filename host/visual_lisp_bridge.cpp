@@ -178,7 +178,9 @@ BegunLispUnits::BegunLispUnits(const std::shared_ptr<host::HostApplication>& app
       handover_(std::make_shared<Handover>(std::move(each), units_.size(), ahead)) {
   if (units_.empty() || !GetVLApplication(application_)) return;
   SkipAndContinue mode;  // a host without the member, or one whose member fails: evaluated in Take
-  mode.Step([&] { begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_, units_.size())).AsObject(); });
+  mode.Step([&] {
+    begun_ = CallWithUnits("BeginUnits", units_, std::make_shared<UnitTaker>(handover_, units_.size())).AsObject();
+  });
 }
 
 BegunLispUnits::~BegunLispUnits() {

@@ -58,10 +58,9 @@ std::vector<std::optional<Value>> TryEvaluateLispUnits(const std::shared_ptr<hos
 // threads at once, never twice at once for one unit, and must not fail. With `ahead`, a host's
 // thread that has given a unit more than `ahead` places past the last one awaited waits until
 // the caller catches up (the last unit excepted, which a host may take up first), so that the
-// values given and not yet used stay few. While units are begun
-// and not taken, the caller leaves the drawing's entities that they read as they are, uses the
-// AutoLISP namespace only to begin more units (its other members wait) and drops no AutoLISP
-// values of it. Never fails.
+// values given and not yet used stay few. While units are begun and not taken, the caller leaves
+// the drawing's entities that they read as they are, uses the AutoLISP namespace only to begin
+// more units (its other members wait) and drops no AutoLISP values of it. Never fails.
 class BegunLispUnits {
  public:
   // The unit's place in the request and its value, none when it failed.

@@ -110,28 +110,20 @@ void Reserve(StringBuffer& buffer, size_t extra) {
   if (buffer.capacity - buffer.used >= extra) return;
   size_t capacity = std::max(buffer.used + extra, 2 * buffer.capacity);
   const bool on_heap = buffer.data != buffer.inline_data;
+  char* data = nullptr;
   if (capacity >= kSpareFrom && spare_capacity >= capacity) {
-    char* spare = std::exchange(spare_data, nullptr);
+    data = std::exchange(spare_data, nullptr);
     capacity = std::exchange(spare_capacity, 0);
-    std::memcpy(spare, buffer.data, buffer.used);
-    if (on_heap) {
-      live_bytes -= static_cast<int64_t>(buffer.capacity);
-      std::free(buffer.data);
-    }
-    live_bytes += static_cast<int64_t>(capacity);
-    buffer.data = spare;
-    buffer.capacity = capacity;
-    return;
-  }
-  void* data = on_heap ? std::realloc(buffer.data, capacity) : std::malloc(capacity);
-  if (data == nullptr) throw std::bad_alloc();
-  if (on_heap) {
-    live_bytes -= static_cast<int64_t>(buffer.capacity);
-  } else {
     std::memcpy(data, buffer.data, buffer.used);
+    if (on_heap) std::free(buffer.data);
+  } else {
+    data = static_cast<char*>(on_heap ? std::realloc(buffer.data, capacity) : std::malloc(capacity));
+    if (data == nullptr) throw std::bad_alloc();
+    if (!on_heap) std::memcpy(data, buffer.data, buffer.used);
   }
+  if (on_heap) live_bytes -= static_cast<int64_t>(buffer.capacity);
   live_bytes += static_cast<int64_t>(capacity);
-  buffer.data = static_cast<char*>(data);
+  buffer.data = data;
   buffer.capacity = capacity;
 }
 
